@@ -1,0 +1,31 @@
+#pragma once
+
+// The window's handlers for the three device actions, free of any toolkit. The Qt window
+// and the command line call these; the workers they start report through the window
+// operations of the CParvexState they are given.
+
+#include <array>
+#include <cstdint>
+
+class CParvexState;
+
+// One entry of the action table: the device kind it serves and the function that starts its
+// worker for the selected device.
+struct ActionEntry
+{
+    std::int32_t kind = 0;
+    std::int32_t (*handler)(CParvexState* window) = nullptr;
+};
+using ActionTable = std::array<ActionEntry, 2>;
+
+// Last step of opening the main window: "Locate" into drop-down 1019, selected, and the table.
+void PrepareActions(CParvexState* window, ActionTable& actions);
+
+// Button 1009: starts a reset worker for the MAC text typed in edit 1015.
+void OnResetDevice(CParvexState* window);
+
+// Button 1003: runs the chosen action on the selected device, by its kind.
+void OnExecute(CParvexState* window, const ActionTable& actions);
+
+// Double-click in list box 1000: opens the selected device's web page.
+void OnDblclkDeviceList(CParvexState* window);

@@ -1,0 +1,161 @@
+#include "discovery/DiscoverySocket.h"
+
+#include "discovery/DiscoveryRequests.h"
+#include "discovery/ReplyParser.h"
+
+#include <mutex>
+
+namespace
+{
+// Live channels; the first starts the socket library and the last cleans it up.
+std::mutex g_LibraryLock;
+int s_nInstanceCount = 0;
+} // namespace
+
+CDiscoverySocket::CDiscoverySocket(std::uint16_t destinationPort) : m_nDestPort(destinationPort)
+{
+    std::lock_guard lock(g_LibraryLock);
+    if (s_nInstanceCount == 0)
+        platform::StartSocketLibrary();
+    ++s_nInstanceCount;
+}
+
+CDiscoverySocket::~CDiscoverySocket()
+{
+    CloseSocket();
+    std::lock_guard lock(g_LibraryLock);
+    if (--s_nInstanceCount == 0)
+        platform::CleanupSocketLibrary();
+}
+
+int CDiscoverySocket::InstanceCount()
+{
+    std::lock_guard lock(g_LibraryLock);
+    return s_nInstanceCount;
+}
+
+int CDiscoverySocket::GetTagValue(std::string_view text, std::string_view name, int mode,
+                                  std::uint32_t* number, TagValue* value)
+{
+    return ::GetTagValue(text, name, mode, number, value);
+}
+
+bool CDiscoverySocket::ParseReply(std::string_view text, Device_Description& record)
+{
+    return ::ParseReply(text, record);
+}
+
+void CDiscoverySocket::CloseSocket()
+{
+    platform::CloseSocket(m_Socket);
+    m_Socket = platform::NO_SOCKET;
+}
+
+bool CDiscoverySocket::Open(std::uint32_t address)
+{
+    CloseSocket();
+    m_bClosed = false;
+    m_Socket = platform::OpenUdpSocket();
+    if (m_Socket == platform::NO_SOCKET)
+        return false;
+    m_dwDestAddr = address;
+    platform::AllowBroadcast(m_Socket); // refused broadcast shows as a failed send
+    m_nGrantedReceiveBuffer = platform::GrowReceiveBuffer(m_Socket, RECEIVE_BUFFER_REQUEST);
+    return true;
+}
+
+bool CDiscoverySocket::SendRequest(const DiscoveryPacket& request)
+{
+    m_nLastLength = platform::SendDatagram(m_Socket, request.data(), DISCOVERY_PACKET_SIZE,
+                                           m_dwDestAddr, m_nDestPort);
+    if (m_nLastLength == -1)
+    {
+        m_bClosed = true; // the socket stays open until the next open or the destruction
+        return false;
+    }
+    return true;
+}
+
+bool CDiscoverySocket::SendSearch(std::uint32_t address)
+{
+    DiscoveryPacket request;
+    BuildSearchRequest(request);
+    if (!Open(address))
+    {
+        m_bClosed = true;
+        return false;
+    }
+    if (!SendRequest(request))
+        return false;
+    m_bArmed = true;
+    return true;
+}
+
+int CDiscoverySocket::WaitAndRead()
+{
+    m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+    if (m_nLastResult <= 0)
+        return m_nLastResult;
+    m_nLastLength = platform::ReceiveDatagram(m_Socket, m_RecvBuffer.data(), DISCOVERY_PACKET_SIZE,
+                                              &m_dwFromAddr, &m_nFromPort);
+    return m_nLastLength < 0 ? -1 : 1;
+}
+
+int CDiscoverySocket::Receive(Device_Description& record)
+{
+    if (m_bClosed || m_Socket == platform::NO_SOCKET)
+        return -1;
+    for (;;)
+    {
+        // Every wait gets the whole 2 seconds, counted from its own start.
+        m_Timeout = Timeout{};
+        m_bArmed = false;
+        const int result = WaitAndRead();
+        if (result != 1)
+            return result;
+        // The text ends at its first zero byte or at the datagram's end, whichever is first,
+        // so a reply without a zero byte never picks up an earlier datagram's tail.
+        if (::ParseReply(PacketText(m_RecvBuffer, m_nLastLength), m_Scratch))
+        {
+            record = m_Scratch;
+            return 1;
+        }
+        ++m_nPassedOver;
+    }
+}
+
+bool CDiscoverySocket::SendReset(std::uint32_t address, std::string_view mac)
+{
+    DiscoveryPacket request;
+    if (!BuildResetRequest(request, mac))
+        return false; // does not fit the request: sending part of it could reset another device
+    if (!Open(address))
+    {
+        m_bClosed = true;
+        return false;
+    }
+    if (!SendRequest(request))
+        return false;
+    CloseSocket();
+    return true;
+}
+
+bool CDiscoverySocket::SendLocate(std::uint32_t address, std::string_view text)
+{
+    DiscoveryPacket request;
+    if (!BuildLocateRequest(request, text))
+        return false;
+    if (!Open(address))
+    {
+        m_bClosed = true;
+        return false;
+    }
+    if (!SendRequest(request))
+        return false;
+    m_Timeout = Timeout{};
+    // Only the first datagram of the wait is judged.
+    const bool acknowledged = WaitAndRead() == 1 && PacketText(m_RecvBuffer, m_nLastLength) ==
+                                                        PacketText(request);
+    CloseSocket();
+    return acknowledged;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "discovery/DeviceDescription.h"
+#include "discovery/DiscoveryProtocol.h"
+#include "platform/UdpSocket.h"
+
+#include <cstdint>
+#include <string_view>
+
+// The discovery channel: one per worker, used on that worker's thread only. Each send opens
+// a fresh socket (so each search cycle, reset and locate has a local port of its own), and the
+// replies to a search are read on the same socket.
+class CDiscoverySocket
+{
+public:
+    // Every channel socket asks for this much receive room, so that a burst of replies from a
+    // large site is not dropped by the system's small default buffer.
+    static constexpr int RECEIVE_BUFFER_REQUEST = 16 * 1024 * 1024;
+
+    explicit CDiscoverySocket(std::uint16_t destinationPort = DISCOVERY_PORT);
+    ~CDiscoverySocket();
+    CDiscoverySocket(const CDiscoverySocket&) = delete;
+    CDiscoverySocket& operator=(const CDiscoverySocket&) = delete;
+
+    bool SendSearch(std::uint32_t address);
+
+    // 1: a whole reply was read into `record`; 0: no reply came within 2 seconds;
+    // -1: the channel, the wait or the read failed (a datagram over 512 bytes is a failed read).
+    // A datagram that lacks any of the eight elements is passed over: the wait starts afresh
+    // and `record` is not touched, so a record never mixes the values of two replies.
+    int Receive(Device_Description& record);
+
+    // False, with nothing sent, for a MAC text of more than 25 characters.
+    bool SendReset(std::uint32_t address, std::string_view mac);
+
+    // True only when the first datagram within 2 seconds is the request sent back.
+    bool SendLocate(std::uint32_t address, std::string_view text);
+
+    static int GetTagValue(std::string_view text, std::string_view name, int mode,
+                           std::uint32_t* number, TagValue* value);
+    static bool ParseReply(std::string_view text, Device_Description& record);
+
+    // Observers for tests and diagnostics.
+    bool HoldsSocket() const { return m_Socket != platform::NO_SOCKET; }
+    bool IsClosed() const { return m_bClosed; }
+    bool IsArmed() const { return m_bArmed; }
+    int GrantedReceiveBuffer() const { return m_nGrantedReceiveBuffer; }
+    int PassedOverCount() const { return m_nPassedOver; }
+    static int InstanceCount();
+
+private:
+    bool Open(std::uint32_t address);
+    void CloseSocket();
+    bool SendRequest(const DiscoveryPacket& request);
+    int WaitAndRead();
+
+    struct Timeout
+    {
+        int seconds = REPLY_WAIT_SECONDS;
+        int microseconds = 0;
+    };
+
+    Timeout m_Timeout;
+    platform::SocketHandle m_Socket = platform::NO_SOCKET;
+    std::uint32_t m_dwDestAddr = 0;
+    std::uint16_t m_nDestPort;
+    std::uint32_t m_dwFromAddr = 0;
+    std::uint16_t m_nFromPort = 0;
+    int m_nLastResult = 0;
+    int m_nLastLength = 0;
+    int m_nGrantedReceiveBuffer = 0;
+    int m_nPassedOver = 0;
+    DiscoveryPacket m_RecvBuffer{};
+    Device_Description m_Scratch; // a reply is parsed here first and kept only when whole
+    bool m_bClosed = true;
+    bool m_bArmed = true;
+};

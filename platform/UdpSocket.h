@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// The few socket calls the discovery channel makes, over the system's socket library.
+// Addresses are IPv4 numbers in host order; only this layer turns them into network order.
+namespace platform
+{
+#ifdef _WIN32
+using SocketHandle = std::uintptr_t;
+#else
+using SocketHandle = int;
+#endif
+extern const SocketHandle NO_SOCKET;
+
+// Process-wide start-up and clean-up of the socket library (a no-op where none is needed).
+// The counters let tests see that the library was started and cleaned up again.
+void StartSocketLibrary();
+void CleanupSocketLibrary();
+int SocketLibraryStartCount();
+int SocketLibraryCleanupCount();
+
+SocketHandle OpenUdpSocket();
+void CloseSocket(SocketHandle socket);
+bool AllowBroadcast(SocketHandle socket);
+
+// Asks for a receive buffer of `bytes` and returns the size the system granted.
+int GrowReceiveBuffer(SocketHandle socket, int bytes);
+
+// Returns the number of bytes sent, or -1.
+int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,
+                 std::uint16_t port);
+
+// Waits until the socket can be read: 1 ready, 0 timed out, -1 failed.
+int WaitReadable(SocketHandle socket, int seconds, int microseconds);
+
+// Reads one datagram. Returns its length, or -1 on failure or when it was longer than `room`
+// (the truncated rest would otherwise be lost silently).
+int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* fromAddress,
+                    std::uint16_t* fromPort);
+} // namespace platform

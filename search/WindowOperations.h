@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+// The only way the core reads and changes the main window's controls. Any thread may call
+// these; an implementation carries each call out on its window's thread and returns when it
+// has been applied, so one thread's calls take effect in the order made. A selection made or
+// cleared here never raises the window's selection-change handler.
+class CWindowOperations
+{
+public:
+    virtual ~CWindowOperations() = default;
+
+    // Any control, by identifier.
+    virtual void SetDlgItemText(int id, const std::string& text) = 0;
+    // Copies at most capacity - 1 characters and a zero byte; returns the characters copied.
+    virtual int GetDlgItemText(int id, char* buffer, int capacity) = 0;
+
+    // List box 1000.
+    virtual void AddDeviceLine(const std::string& text) = 0;
+    virtual void SelectDeviceLine(int index) = 0;
+    virtual int GetSelectedDeviceLine() = 0; // -1 when no line is selected
+    virtual void ResetDeviceLines() = 0;
+
+    // Check box 1018.
+    virtual int GetCheck() = 0;
+    virtual void SetCheck(int state) = 0;
+
+    // Drop-down list 1019.
+    virtual int AddString(const std::string& text) = 0;
+    virtual void SetCurSel(int index) = 0;
+    virtual int GetCurSel() = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A plain UDP socket for tests that play the device's side of an exchange on loopback.
+class CUdpPeer
+{
+public:
+    struct Datagram
+    {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t fromAddress = 0;
+        std::uint16_t fromPort = 0;
+    };
+
+    // Bound to `address`:`port`; port 0 lets the system choose one.
+    explicit CUdpPeer(std::uint32_t address = 0x7F000001, std::uint16_t port = 0);
+    ~CUdpPeer();
+    CUdpPeer(const CUdpPeer&) = delete;
+    CUdpPeer& operator=(const CUdpPeer&) = delete;
+
+    std::uint16_t Port() const { return m_nPort; }
+    std::optional<Datagram> Receive(std::chrono::milliseconds timeout);
+    bool SendTo(std::string_view bytes, std::uint32_t address, std::uint16_t port);
+    bool Reply(const Datagram& request, std::string_view bytes)
+    {
+        return SendTo(bytes, request.fromAddress, request.fromPort);
+    }
+
+private:
+    int m_Socket = -1;
+    std::uint16_t m_nPort = 0;
+};
+
+// A device reply with the eight elements.
+std::string MakeReply(std::uint32_t ipaddr, std::string_view mac, std::string_view desc = "Press",
+                      std::string_view type = "TSQ", std::string_view sn = "SN1",
+                      std::uint32_t netmask = 0xFFFFFF00, std::uint32_t gateway = 0);
