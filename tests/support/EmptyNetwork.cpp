@@ -1,5 +1,14 @@
 #include "support/EmptyNetwork.h"
 
+#ifdef _WIN32
+
+std::string RunInEmptyNetwork(const std::function<void()>&)
+{
+    return NO_EMPTY_NETWORK_HERE;
+}
+
+#else
+
 #include <sched.h>
 
 #include <cerrno>
@@ -20,3 +29,5 @@ std::string RunInEmptyNetwork(const std::function<void()>& work)
     worker.join();
     return problem;
 }
+
+#endif

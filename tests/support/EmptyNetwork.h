@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -7,4 +9,16 @@
 // (loopback down, no interfaces, no routes), so every send it makes is refused by the system,
 // as on a computer that has no network yet. Threads it starts stay in that namespace.
 // Returns an empty string, or why the namespace could not be made.
+// Where no such namespace can be made (Windows), the answer is NO_EMPTY_NETWORK_HERE.
 std::string RunInEmptyNetwork(const std::function<void()>& work);
+
+inline const std::string NO_EMPTY_NETWORK_HERE = "no empty network namespace on this platform";
+
+#define RUN_IN_EMPTY_NETWORK(work)                                                                 \
+    do                                                                                             \
+    {                                                                                              \
+        const std::string problem_ = RunInEmptyNetwork(work);                                      \
+        if (problem_ == NO_EMPTY_NETWORK_HERE)                                                     \
+            GTEST_SKIP() << problem_;                                                              \
+        ASSERT_EQ(problem_, "");                                                                   \
+    } while (0)

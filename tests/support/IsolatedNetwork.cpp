@@ -1,5 +1,55 @@
 #include "support/IsolatedNetwork.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <iphlpapi.h>
+#include <ws2tcpip.h>
+
+#include <vector>
+
+namespace
+{
+// Windows has no network namespaces of its own: under wine, its adapters are those of the
+// namespace wine runs in. Inside ours those are loopback and 10.77.0.1 alone; anywhere else
+// the machine's own address shows up.
+bool OnlyIsolatedAddresses()
+{
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> room(size);
+    auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(room.data());
+    if (::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
+                               adapters, &size) == ERROR_BUFFER_OVERFLOW)
+    {
+        room.resize(size);
+        adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(room.data());
+    }
+    if (::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
+                               adapters, &size) != NO_ERROR)
+        return false;
+    bool ours = false;
+    for (auto* adapter = adapters; adapter; adapter = adapter->Next)
+        for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next)
+        {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(unicast->Address.lpSockaddr);
+            const std::uint32_t value = ntohl(address->sin_addr.s_addr);
+            if (value == isolated::HOST_ADDRESS)
+                ours = true;
+            else if ((value >> 24) != 127)
+                return false;
+        }
+    return ours;
+}
+} // namespace
+
+std::string isolated::Problem()
+{
+    if (OnlyIsolatedAddresses())
+        return {};
+    return "This test sends datagrams and runs only inside the isolated test network, never on "
+           "the machine's own network. Run it under wine through the wrapper:\n"
+           "    tools/netns/parvex-isolated /usr/lib/wine/wine64 TEST.exe";
+}
+#else
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -49,6 +99,8 @@ std::string isolated::Problem()
            "    tools/netns/parvex-isolated ctest --test-dir build\n"
            "(or the README's test command, which does that for every test).";
 }
+
+#endif
 
 void IsolatedNetworkTest::SetUp()
 {

@@ -1,27 +1,57 @@
 #include "support/UdpPeer.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+using socklen_t = int;
+namespace
+{
+// The socket library stays started for the test program's whole life.
+const bool g_bStarted = [] {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+int CloseNative(std::intptr_t socket) { return ::closesocket(static_cast<SOCKET>(socket)); }
+int Poll(std::intptr_t socket, int timeoutMs)
+{
+    WSAPOLLFD watched{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+    return ::WSAPoll(&watched, 1, timeoutMs);
+}
+} // namespace
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+namespace
+{
+int CloseNative(std::intptr_t socket) { return ::close(static_cast<int>(socket)); }
+int Poll(std::intptr_t socket, int timeoutMs)
+{
+    pollfd watched{static_cast<int>(socket), POLLIN, 0};
+    return ::poll(&watched, 1, timeoutMs);
+}
+} // namespace
+#endif
 
 #include <cstdio>
 
 CUdpPeer::CUdpPeer(std::uint32_t address, std::uint16_t port)
 {
-    m_Socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    m_Socket = static_cast<std::intptr_t>(::socket(AF_INET, SOCK_DGRAM, 0));
     const int on = 1;
-    ::setsockopt(m_Socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    ::setsockopt(m_Socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const auto* option = reinterpret_cast<const char*>(&on);
+    ::setsockopt(Native(), SOL_SOCKET, SO_BROADCAST, option, sizeof on);
+    ::setsockopt(Native(), SOL_SOCKET, SO_REUSEADDR, option, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(address);
-    if (::bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0)
+    if (::bind(Native(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0)
     {
         socklen_t length = sizeof local;
-        ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&local), &length);
+        ::getsockname(Native(), reinterpret_cast<sockaddr*>(&local), &length);
         m_nPort = ntohs(local.sin_port);
     }
 }
@@ -29,20 +59,21 @@ CUdpPeer::CUdpPeer(std::uint32_t address, std::uint16_t port)
 CUdpPeer::~CUdpPeer()
 {
     if (m_Socket >= 0)
-        ::close(m_Socket);
+        CloseNative(m_Socket);
 }
 
 std::optional<CUdpPeer::Datagram> CUdpPeer::Receive(std::chrono::milliseconds timeout)
 {
-    pollfd watched{m_Socket, POLLIN, 0};
-    if (::poll(&watched, 1, static_cast<int>(timeout.count())) <= 0)
+    if (Poll(m_Socket, static_cast<int>(timeout.count())) <= 0)
         return std::nullopt;
     Datagram datagram;
     datagram.bytes.resize(65536);
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t length = ::recvfrom(m_Socket, datagram.bytes.data(), datagram.bytes.size(), 0,
-                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const auto length =
+        ::recvfrom(Native(), reinterpret_cast<char*>(datagram.bytes.data()),
+                   static_cast<int>(datagram.bytes.size()), 0, reinterpret_cast<sockaddr*>(&from),
+                   &fromLength);
     if (length < 0)
         return std::nullopt;
     datagram.bytes.resize(static_cast<std::size_t>(length));
@@ -57,8 +88,9 @@ bool CUdpPeer::SendTo(std::string_view bytes, std::uint32_t address, std::uint16
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     target.sin_addr.s_addr = htonl(address);
-    return ::sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target),
-                    sizeof target) == static_cast<ssize_t>(bytes.size());
+    return ::sendto(Native(), bytes.data(), static_cast<int>(bytes.size()), 0,
+                    reinterpret_cast<sockaddr*>(&target),
+                    sizeof target) == static_cast<int>(bytes.size());
 }
 
 std::string MakeReply(std::uint32_t ipaddr, std::string_view mac, std::string_view desc,

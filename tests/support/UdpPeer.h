@@ -33,7 +33,12 @@ public:
     }
 
 private:
-    int m_Socket = -1;
+#ifdef _WIN32
+    std::uintptr_t Native() const { return static_cast<std::uintptr_t>(m_Socket); }
+#else
+    int Native() const { return static_cast<int>(m_Socket); }
+#endif
+    std::intptr_t m_Socket = -1;
     std::uint16_t m_nPort = 0;
 };
 

@@ -262,7 +262,7 @@ TEST_F(DiscoverySocketTest, RefusedSendFailsAndReceiveFailsAtOnce)
     bool holdsSocket = false;
     int received = 0;
     Clock::duration took{};
-    const std::string problem = RunInEmptyNetwork([&] {
+    RUN_IN_EMPTY_NETWORK([&] {
         CDiscoverySocket channel;
         sent = channel.SendSearch(ALL_ONES);
         closed = channel.IsClosed();
@@ -270,7 +270,6 @@ TEST_F(DiscoverySocketTest, RefusedSendFailsAndReceiveFailsAtOnce)
         Device_Description record;
         received = Timed([&] { return channel.Receive(record); }, took);
     });
-    ASSERT_EQ(problem, "");
     EXPECT_FALSE(sent);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(holdsSocket) << "the socket stays until the next open";

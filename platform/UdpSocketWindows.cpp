@@ -1,0 +1,106 @@
+#include "platform/UdpSocket.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <atomic>
+
+namespace platform
+{
+const SocketHandle NO_SOCKET = INVALID_SOCKET;
+
+namespace
+{
+WSADATA g_wsaData; // written by the start-up; nothing reads it
+std::atomic<int> g_nStarts{0};
+std::atomic<int> g_nCleanups{0};
+
+SOCKET Native(SocketHandle socket) { return static_cast<SOCKET>(socket); }
+} // namespace
+
+void StartSocketLibrary()
+{
+    // A failed start-up shows later as a failed socket creation.
+    ::WSAStartup(MAKEWORD(2, 2), &g_wsaData);
+    ++g_nStarts;
+}
+
+void CleanupSocketLibrary()
+{
+    ::WSACleanup();
+    ++g_nCleanups;
+}
+
+int SocketLibraryStartCount() { return g_nStarts; }
+int SocketLibraryCleanupCount() { return g_nCleanups; }
+
+SocketHandle OpenUdpSocket()
+{
+    return static_cast<SocketHandle>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+}
+
+void CloseSocket(SocketHandle socket)
+{
+    if (socket != NO_SOCKET)
+        ::closesocket(Native(socket));
+}
+
+bool AllowBroadcast(SocketHandle socket)
+{
+    const BOOL on = TRUE;
+    return ::setsockopt(Native(socket), SOL_SOCKET, SO_BROADCAST,
+                        reinterpret_cast<const char*>(&on), sizeof on) == 0;
+}
+
+int GrowReceiveBuffer(SocketHandle socket, int bytes)
+{
+    ::setsockopt(Native(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+                 sizeof bytes);
+    int granted = 0;
+    int length = sizeof granted;
+    if (::getsockopt(Native(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted),
+                     &length) != 0)
+        return 0;
+    return granted;
+}
+
+int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,
+                 std::uint16_t port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(address);
+    const int sent = ::sendto(Native(socket), static_cast<const char*>(data), length, 0,
+                              reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int WaitReadable(SocketHandle socket, int seconds, int microseconds)
+{
+    // select may change both the set and the time-out, so both are made afresh each wait.
+    fd_set readSet;
+    FD_ZERO(&readSet);
+    FD_SET(Native(socket), &readSet);
+    timeval timeout{seconds, microseconds};
+    const int ready = ::select(0, &readSet, nullptr, nullptr, &timeout);
+    return ready == SOCKET_ERROR ? -1 : ready;
+}
+
+int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* fromAddress,
+                    std::uint16_t* fromPort)
+{
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    // A datagram longer than `room` fails here with WSAEMSGSIZE, which is what we want.
+    const int length = ::recvfrom(Native(socket), static_cast<char*>(buffer), room, 0,
+                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (length == SOCKET_ERROR)
+        return -1;
+    if (fromAddress)
+        *fromAddress = ntohl(from.sin_addr.s_addr);
+    if (fromPort)
+        *fromPort = ntohs(from.sin_port);
+    return length;
+}
+} // namespace platform
