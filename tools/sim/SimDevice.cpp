@@ -44,8 +44,8 @@ bool ReadAddressField(const nlohmann::json& object, const char* name, bool requi
     return true;
 }
 
-bool ReadTextField(const nlohmann::json& object, const char* name, bool required,
-                   std::string& text, std::string& error)
+bool ReadTextField(const nlohmann::json& object, const char* name, bool required, std::string& text,
+                   std::string& error)
 {
     const auto found = object.find(name);
     if (found == object.end())
@@ -207,8 +207,11 @@ void MakeDuplicateAddress(std::vector<SimDevice>& devices)
     }
     SimDevice& second = devices[1];
     second.ipaddr = devices[0].ipaddr;
+    if (second.macaddr != devices[0].macaddr)
+        return;
     // Flipping a bit of the last character keeps the MAC text's length and makes it differ.
-    second.macaddr = devices[0].macaddr.empty() ? "02:00:00:00:00:01" : devices[0].macaddr;
-    if (second.macaddr == devices[0].macaddr)
+    if (second.macaddr.empty())
+        second.macaddr = "02:00:00:00:00:01";
+    else
         second.macaddr.back() = static_cast<char>(second.macaddr.back() ^ 0x01);
 }

@@ -90,12 +90,12 @@ void SimFaults::Merge(const SimFaults& other)
     foreignFirst = foreignFirst || other.foreignFirst;
 }
 
-bool AddFault(std::string_view spec, SimFaults& faults, std::string& error)
+bool AddFault(std::string_view text, SimFaults& faults, std::string& error)
 {
-    const std::size_t equals = spec.find('=');
-    const std::string_view name = spec.substr(0, equals);
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
     const bool hasArgument = equals != std::string_view::npos;
-    const std::string_view argument = hasArgument ? spec.substr(equals + 1) : std::string_view{};
+    const std::string_view argument = hasArgument ? text.substr(equals + 1) : std::string_view{};
 
     for (const FaultEntry& entry : FAULTS)
     {
@@ -115,8 +115,8 @@ bool AddFault(std::string_view spec, SimFaults& faults, std::string& error)
         case FaultArgument::Tag:
             if (!hasArgument)
             {
-                error = "fault '" + std::string(name) + "' needs an element: " +
-                        std::string(entry.usage);
+                error = "fault '" + std::string(name) +
+                        "' needs an element: " + std::string(entry.usage);
                 return false;
             }
             if (!ReadTag(argument, tag, error))

@@ -1,0 +1,107 @@
+#include "actions/LocateWorkers.h"
+
+#include "actions/ActionStatus.h"
+#include "discovery/DiscoverySocket.h"
+#include "search/ParvexState.h"
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace
+{
+const std::string T5_STARTING = "Starting LED blink to locate selected T5...";
+const std::string T5_BLINKING = "LEDs blinking on: ";
+const std::string T5_NO_ANSWER = "ERROR - Unable to start T5 blink routine";
+const std::string T5_UNREADABLE = "ERROR - unable to locate selected T5 ";
+const std::string CORVANE_STARTING = "Starting LED blink to locate selected Corvane...";
+
+// The locate text: "%08x" gives eight digits, and the room is that of a request text.
+constexpr std::size_t IP_BUFFER_SIZE = REQUEST_TEXT_ROOM;
+} // namespace
+
+std::int32_t StartLocateT5Worker(CParvexState* window)
+{
+    if (window)
+        window->StartWorker(&LocateT5ThreadProc);
+    return 1;
+}
+
+std::int32_t StartLocateCorvaneWorker(CParvexState* window)
+{
+    if (window)
+        window->StartWorker(&LocateCorvaneThreadProc);
+    return 1;
+}
+
+unsigned LocateT5ThreadProc(void* parameter)
+{
+    auto* window = static_cast<CParvexState*>(parameter);
+    unsigned result = 0; // 1 from the moment a device was read
+    try
+    {
+        CDiscoverySocket channel(window->DiscoveryPort());
+        if (window->m_DeviceList.Empty())
+        {
+            ShowStatus(window, NO_DEVICES_TO_LOCATE);
+            return 0;
+        }
+
+        // The worker reads the selection itself: it locates what is selected now, and the
+        // copy keeps the device's values whatever the search does to the list meanwhile.
+        Device_Description CurrentDevice;
+        std::string LocateString;
+        try
+        {
+            const int selected = window->Window().GetSelectedDeviceLine();
+            if (!window->m_DeviceList.CopyEntry(selected, CurrentDevice))
+            {
+                ShowStatus(window, NO_DEVICES_TO_LOCATE);
+                return 0;
+            }
+            LocateString = T5_STARTING;
+            result = 1;
+        }
+        catch (const std::bad_alloc&)
+        {
+            ShowStatus(window, T5_UNREADABLE);
+            return 0;
+        }
+        ShowStatus(window, LocateString);
+        if (IsWindowGone(window))
+            return result;
+
+        const std::uint32_t address = GetSearchAddress(0, window);
+        std::array<char, IP_BUFFER_SIZE> ip_buffer{};
+        std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x",
+                      static_cast<unsigned>(CurrentDevice.ipaddr));
+        if (channel.SendLocate(address, ip_buffer.data()))
+        {
+            LocateString = T5_BLINKING + CurrentDevice.desc;
+            ShowStatus(window, LocateString);
+        }
+        else
+        {
+            ShowStatus(window, T5_NO_ANSWER);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not even a text could be made: the worker just ends.
+    }
+    return result;
+}
+
+unsigned LocateCorvaneThreadProc(void* parameter)
+{
+    auto* window = static_cast<CParvexState*>(parameter);
+    try
+    {
+        ShowStatus(window, CORVANE_STARTING);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return 1;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+class CParvexState;
+
+// Shown by Execute and by the T5 worker when the device list holds no selected device.
+inline constexpr const char* NO_DEVICES_TO_LOCATE = "No Devices Available to locate";
+
+// The handlers of the action table: each starts its worker and returns 1 at once, without
+// looking at whether the worker started.
+std::int32_t StartLocateT5Worker(CParvexState* window);
+std::int32_t StartLocateCorvaneWorker(CParvexState* window);
+
+// Copies the selected device, sends it a locate request and waits up to 2 seconds for the
+// acknowledgement. 1 when a request was attempted, 0 when no device could be read.
+unsigned LocateT5ThreadProc(void* parameter);
+
+// Only tells the user that the blink is starting; sends nothing. Returns 1.
+unsigned LocateCorvaneThreadProc(void* parameter);

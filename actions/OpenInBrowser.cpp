@@ -1,0 +1,80 @@
+#include "actions/OpenInBrowser.h"
+
+#include "actions/BrowserLauncher.h"
+#include "actions/DeviceActions.h"
+#include "search/ControlIds.h"
+#include "search/ParvexState.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace
+{
+const std::string NO_DEVICES_TO_OPEN = "No Devices available to open";
+const std::string OPEN_FAILED = "ERROR trying to open selected device";
+
+constexpr std::size_t DOTTED_BUFFER_SIZE = 16; // 255.255.255.255 and a zero byte
+} // namespace
+
+std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int32_t selection,
+                                 std::int32_t newWindow, const BrowserServices& services)
+{
+    std::array<char, URL_BUFFER_SIZE> URLBuffer{};
+    std::strncpy(URLBuffer.data(), "http://", URLBuffer.size() - 1);
+    try
+    {
+        CBrowserLauncher launcher(services);
+        // The list may have been emptied between the reading of the selection and the copy.
+        if (selection < 0 || static_cast<std::size_t>(selection) >= list.size())
+            return OPEN_NO_SELECTION;
+        const Device_Description device = list[static_cast<std::size_t>(selection)];
+
+        std::array<char, DOTTED_BUFFER_SIZE> dotted{};
+        const int length = std::snprintf(
+            dotted.data(), dotted.size(), "%u.%u.%u.%u", (device.ipaddr >> 24) & 0xFFu,
+            (device.ipaddr >> 16) & 0xFFu, (device.ipaddr >> 8) & 0xFFu, device.ipaddr & 0xFFu);
+        const std::size_t used = std::strlen(URLBuffer.data());
+        const int appended =
+            std::snprintf(URLBuffer.data() + used, URLBuffer.size() - used, "%s", dotted.data());
+        if (length < 0 || static_cast<std::size_t>(length) >= dotted.size() || appended < 0 ||
+            used + static_cast<std::size_t>(appended) >= URLBuffer.size())
+            return OPEN_ERROR; // cannot happen for four bytes, but never hand on a cut address
+
+        if (newWindow != 0)
+            launcher.OpenInNewWindow(URLBuffer.data());
+        else if (services.shellOpen)
+            services.shellOpen({"open", URLBuffer.data(), "", platform::SW_SHOWMAXIMIZED});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OPEN_ERROR;
+    }
+    return OPEN_HANDED_ON;
+}
+
+void OnDblclkDeviceList(CParvexState* window, const BrowserServices& services)
+{
+    const int newWindow = window->Window().GetCheck();
+    const int selection = window->Window().GetSelectedDeviceLine();
+    std::int32_t result = OPEN_ERROR;
+    try
+    {
+        result =
+            OpenDeviceInBrowser(window->m_DeviceList.Snapshot(), selection, newWindow, services);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory for the copy of the list: reported like any other failure to open.
+    }
+    if (result == OPEN_NO_SELECTION)
+        window->Window().SetDlgItemText(IDC_STATUS, NO_DEVICES_TO_OPEN);
+    else if (result == OPEN_ERROR)
+        window->Window().SetDlgItemText(IDC_STATUS, OPEN_FAILED);
+}
+
+void OnDblclkDeviceList(CParvexState* window)
+{
+    OnDblclkDeviceList(window, DesktopBrowserServices());
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The reset of the device whose MAC text is typed in edit 1015.
+
+constexpr int RESET_PAUSE_MS = 3000;
+// Edit 1015 is read into 32 bytes: at most 31 characters and a zero byte.
+constexpr int RESET_MAC_BUFFER_SIZE = 32;
+
+// Reads the MAC text, sends one reset request carrying it to the destination of attempt 0 and
+// shows, after a 3-second pause, whether it went out. A text longer than the request can
+// carry is refused before anything is sent. `parameter` is the CParvexState; returns 1.
+unsigned ResetThreadProc(void* parameter);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the command line asked for, checked and ready to run.
+struct CliSettings
+{
+    std::int32_t nBroadcastMode = 2;                 // BROADCAST_STANDARD
+    std::uint32_t dwCustomBroadcast = 0xFFFFFFFFu;   // 255.255.255.255
+    std::uint16_t nPort = 61000;
+    bool bQuiet = false;
+};
+
+enum class OutputFormat
+{
+    Table,
+    Json,
+    Csv
+};
+
+// Exit codes.
+constexpr int EXIT_FOUND = 0;     // a device was found / the request went out or was answered
+constexpr int EXIT_NOT_FOUND = 1; // none found / the request failed
+constexpr int EXIT_USAGE = 2;
+
+// Strict dotted IPv4: four decimal numbers 0-255.
+std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);
+
+int RunSearch(const CliSettings& settings, int cycles, OutputFormat format);
+int RunReset(const CliSettings& settings, const std::string& mac);
+int RunLocate(const CliSettings& settings, std::uint32_t address);

@@ -1,0 +1,117 @@
+#include "cli/CliCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#ifndef PARVEX_VERSION
+#define PARVEX_VERSION "unknown"
+#endif
+
+namespace
+{
+const std::map<std::string, std::int32_t> MODES = {
+    {"custom", 1}, {"standard", 2}, {"both", 4}};
+const std::map<std::string, OutputFormat> FORMATS = {
+    {"table", OutputFormat::Table}, {"json", OutputFormat::Json}, {"csv", OutputFormat::Csv}};
+
+struct Arguments
+{
+    std::string mode = "standard";
+    std::string custom;
+    int port = 61000;
+    bool quiet = false;
+};
+
+void AddBroadcastOptions(CLI::App& command, Arguments& arguments)
+{
+    command.add_option("--mode", arguments.mode, "Broadcasts to send: standard, custom or both")
+        ->check(CLI::IsMember({"standard", "custom", "both"}));
+    command.add_option("--custom", arguments.custom,
+                       "Custom broadcast address A.B.C.D (for VPN and routed networks)");
+    command.add_option("--port", arguments.port, "UDP port of the devices")
+        ->check(CLI::Range(1, 65535));
+    command.add_flag("-q,--quiet", arguments.quiet, "Print no status texts");
+}
+
+// Checks the broadcast options together; prints why and returns nothing when they do not fit.
+std::optional<CliSettings> Settings(const Arguments& arguments)
+{
+    CliSettings settings;
+    settings.nBroadcastMode = MODES.at(arguments.mode);
+    settings.nPort = static_cast<std::uint16_t>(arguments.port);
+    settings.bQuiet = arguments.quiet;
+    if (!arguments.custom.empty())
+    {
+        const auto address = ParseDottedAddress(arguments.custom);
+        if (!address)
+        {
+            std::fprintf(stderr, "parvex-cli: --custom: '%s' is not an IPv4 address A.B.C.D\n",
+                         arguments.custom.c_str());
+            return std::nullopt;
+        }
+        settings.dwCustomBroadcast = *address;
+    }
+    return settings;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Finds Tessaron encoders on the local network, resets them or makes them "
+                 "blink.\nExit status: 0 found / done, 1 none found / failed, 2 usage error."};
+    app.set_version_flag("--version", std::string("parvex-cli ") + PARVEX_VERSION);
+    app.require_subcommand(1);
+
+    Arguments arguments;
+    int cycles = 2;
+    std::string format = "table";
+    CLI::App* search = app.add_subcommand("search", "Search and print the devices found");
+    AddBroadcastOptions(*search, arguments);
+    search->add_option("--cycles", cycles, "Search cycles to run")->check(CLI::Range(1, 1000));
+    search->add_option("--format", format, "Output: table, json or csv")
+        ->check(CLI::IsMember({"table", "json", "csv"}));
+
+    std::string mac;
+    CLI::App* reset = app.add_subcommand("reset", "Ask the device with this MAC text to reset");
+    reset->add_option("MAC", mac, "The device's MAC address text, at most 25 characters")
+        ->required();
+    AddBroadcastOptions(*reset, arguments);
+
+    std::string target;
+    CLI::App* locate = app.add_subcommand("locate", "Make the device at this address blink");
+    locate->add_option("ADDRESS", target, "The device's IPv4 address A.B.C.D")->required();
+    AddBroadcastOptions(*locate, arguments);
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::Success& done)
+    {
+        return app.exit(done);
+    }
+    catch (const CLI::ParseError& error)
+    {
+        app.exit(error);
+        return EXIT_USAGE;
+    }
+
+    const auto settings = Settings(arguments);
+    if (!settings)
+        return EXIT_USAGE;
+
+    if (search->parsed())
+        return RunSearch(*settings, cycles, FORMATS.at(format));
+    if (reset->parsed())
+        return RunReset(*settings, mac);
+    const auto address = ParseDottedAddress(target);
+    if (!address)
+    {
+        std::fprintf(stderr, "parvex-cli: '%s' is not an IPv4 address A.B.C.D\n", target.c_str());
+        return EXIT_USAGE;
+    }
+    return RunLocate(*settings, *address);
+}

@@ -1,0 +1,365 @@
+#include "discovery/DiscoverySocket.h"
+#include "e2e/sim/SimExamples.h"
+#include "e2e/support/NamedRows.h"
+#include "e2e/support/Simulator.h"
+#include "support/UdpPeer.h"
+
+#include <chrono>
+#include <iostream>
+#include <set>
+
+using namespace sim_examples;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Reads one search's replies through the program's channel until it reports anything but 1.
+struct SearchResult
+{
+    std::vector<Device_Description> devices;
+    int end = 1; // the result that ended the reading
+};
+
+SearchResult ReadReplies(CDiscoverySocket& channel, std::size_t limit)
+{
+    SearchResult result;
+    Device_Description record;
+    while (result.devices.size() < limit && (result.end = channel.Receive(record)) == 1)
+        result.devices.push_back(record);
+    return result;
+}
+
+// The example's desc stretched to 80 characters by a counting tail.
+constexpr std::string_view LONG_DESC =
+    "Press line 323456789012345678901234567890123456789012345678901234567890123456789";
+static_assert(LONG_DESC.size() == 80);
+
+std::string ElementsWithout(const std::string& reply, const std::vector<std::string>& tags)
+{
+    std::string text = reply;
+    for (const std::string& tag : tags)
+    {
+        const std::size_t open = text.find("<" + tag + ">");
+        const std::string close = "</" + tag + ">";
+        text.erase(open, text.find(close) + close.size() - open);
+    }
+    return text;
+}
+
+std::string WithValue(const std::string& reply, const std::string& tag, const std::string& value)
+{
+    const std::string open = "<" + tag + ">";
+    const std::size_t begin = reply.find(open) + open.size();
+    return reply.substr(0, begin) + value + reply.substr(reply.find("</" + tag + ">"));
+}
+} // namespace
+
+class SimSearchTest : public SimulatorTest
+{
+protected:
+    bool StartWithDevices(const std::string& file, std::vector<std::string> arguments = {})
+    {
+        const std::string path = m_Sim.Directory().Write("devices.json", file);
+        arguments.insert(arguments.begin(), {"--devices", path});
+        return StartSimulator(arguments);
+    }
+};
+
+TEST_F(SimSearchTest, ThreeGeneratedDevicesAnswerOneSearchOnceEach)
+{
+    ASSERT_TRUE(StartSimulator({"--count", "3"}));
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(ALL_ONES));
+
+    const SearchResult result = ReadReplies(channel, 10);
+    ASSERT_EQ(result.devices.size(), 3u);
+    EXPECT_EQ(result.end, 0) << "after the third reply the wait passes without one";
+
+    std::set<std::uint32_t> addresses;
+    std::set<std::string> macs;
+    std::set<std::int32_t> kinds;
+    for (const Device_Description& device : result.devices)
+    {
+        addresses.insert(device.ipaddr);
+        macs.insert(device.macaddr);
+        kinds.insert(device.kind);
+        EXPECT_FALSE(device.desc.empty());
+        EXPECT_FALSE(device.sn.empty());
+        EXPECT_EQ(device.netmask, 0xFFFFFF00u);
+    }
+    EXPECT_EQ(addresses.size(), 3u);
+    EXPECT_EQ(macs.size(), 3u);
+    EXPECT_EQ(kinds,
+              (std::set<std::int32_t>{DEVICE_KIND_OTHER, DEVICE_KIND_T5, DEVICE_KIND_CORVANE}))
+        << "a generated site mixes TSQ, Corvane and another type";
+
+    const auto lines = m_Sim.Log().WaitForLines(1, PROMPTLY);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["kind"], "search");
+}
+
+TEST_F(SimSearchTest, ReplyIsTheDeviceTextEndedByOneZeroByteSentFromTheSimulatorPort)
+{
+    ASSERT_TRUE(StartWithDevices(EXAMPLE_FILE));
+    CUdpPeer peer;
+    ASSERT_TRUE(peer.SendTo(SearchRequest(), isolated::LOOPBACK, m_Sim.Port()));
+    const auto reply = peer.Receive(PROMPTLY);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Text(reply->bytes), EXAMPLE_REPLY + '\0');
+    EXPECT_EQ(reply->fromPort, m_Sim.Port());
+
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
+    Device_Description record;
+    ASSERT_EQ(channel.Receive(record), 1);
+    EXPECT_EQ(record, ExampleRecord());
+}
+
+TEST_F(SimSearchTest, DeviceFileTextsGoOutByteForByteAndOptionalFieldsHaveDefaults)
+{
+    // \u00e9 is read as its UTF-8 bytes; netmask, gateway, iptype and the texts may be left out.
+    const std::string file = "[" + EXAMPLE_DEVICE +
+                             R"(,{"ipaddr":"10.0.0.1","macaddr":"AA-BB","desc":"Caf\u00e9 <2>",)"
+                             R"("sn":"x\"y"},{"ipaddr":"10.0.0.2","macaddr":"m"}])";
+    ASSERT_TRUE(StartWithDevices(file));
+    CUdpPeer peer;
+    ASSERT_TRUE(peer.SendTo(SearchRequest(), isolated::LOOPBACK, m_Sim.Port()));
+
+    const std::vector<std::string> expected = {
+        EXAMPLE_REPLY + '\0',
+        std::string("<ipaddr>0a000001</ipaddr><netmask>ffffff00</netmask><gateway>00000000"
+                    "</gateway><iptype>1</iptype><macaddr>AA-BB</macaddr><desc>Caf\xC3\xA9 <2>"
+                    "</desc><type></type><sn>x\"y</sn>") +
+            '\0',
+        std::string("<ipaddr>0a000002</ipaddr><netmask>ffffff00</netmask><gateway>00000000"
+                    "</gateway><iptype>1</iptype><macaddr>m</macaddr><desc></desc><type></type>"
+                    "<sn></sn>") +
+            '\0',
+    };
+    for (std::size_t index = 0; index < expected.size(); ++index)
+    {
+        const auto reply = peer.Receive(PROMPTLY);
+        ASSERT_TRUE(reply) << "reply " << index;
+        EXPECT_EQ(Text(reply->bytes), expected[index]) << "reply " << index;
+    }
+}
+
+struct ReplyShapeRow
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string expected; // the whole datagram
+};
+
+class SimReplyShapeTest : public SimSearchTest, public ::testing::WithParamInterface<ReplyShapeRow>
+{
+};
+
+TEST_P(SimReplyShapeTest, FaultShapesTheReplyDatagram)
+{
+    const ReplyShapeRow& row = GetParam();
+    ASSERT_TRUE(StartWithDevices(EXAMPLE_FILE, row.arguments));
+    CUdpPeer peer;
+    ASSERT_TRUE(peer.SendTo(SearchRequest(), isolated::LOOPBACK, m_Sim.Port()));
+    const auto reply = peer.Receive(PROMPTLY);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes.size(), row.expected.size());
+    EXPECT_EQ(Text(reply->bytes), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimReplyShapeTest,
+    ::testing::Values(
+        ReplyShapeRow{"NoFault", {}, EXAMPLE_REPLY + '\0'},
+        ReplyShapeRow{"NoZeroByte", {"--fault", "no-zero"}, EXAMPLE_REPLY},
+        ReplyShapeRow{"OversizeIs600Bytes", {"--fault", "oversize"}, Padded(EXAMPLE_REPLY, 600)},
+        ReplyShapeRow{
+            "OversizeOfChosenLength", {"--fault", "oversize=700"}, Padded(EXAMPLE_REPLY, 700)},
+        ReplyShapeRow{"OversizeWithoutZeroByteIsPaddedWithBlanks",
+                      {"--fault", "oversize", "--fault", "no-zero"},
+                      Padded(EXAMPLE_REPLY, 600, ' ')},
+        ReplyShapeRow{"MissingDesc",
+                      {"--fault", "missing-tag=desc"},
+                      ElementsWithout(EXAMPLE_REPLY, {"desc"}) + '\0'},
+        ReplyShapeRow{"MissingIpaddrAndSn",
+                      {"--fault", "missing-tag=ipaddr", "--fault", "missing-tag=sn"},
+                      ElementsWithout(EXAMPLE_REPLY, {"ipaddr", "sn"}) + '\0'},
+        ReplyShapeRow{"LongDescOf80Characters",
+                      {"--fault", "long-value"},
+                      WithValue(EXAMPLE_REPLY, "desc", std::string(LONG_DESC)) + '\0'},
+        ReplyShapeRow{"LongIpaddrGrowsByLeadingZeros",
+                      {"--fault", "long-value=ipaddr"},
+                      WithValue(EXAMPLE_REPLY, "ipaddr", std::string(72, '0') + EXAMPLE_DIGITS) +
+                          '\0'}),
+    RowName{});
+
+TEST_F(SimSearchTest, DeviceFileFaultsApplyToTheirDeviceOnly)
+{
+    const std::string file = "[" + EXAMPLE_DEVICE +
+                             R"(,{"ipaddr":"10.0.0.1","macaddr":"m1","desc":"d","type":"TSQ",)"
+                             R"("sn":"s","faults":["missing-tag=desc","no-zero"]}])";
+    ASSERT_TRUE(StartWithDevices(file));
+    CUdpPeer peer;
+    ASSERT_TRUE(peer.SendTo(SearchRequest(), isolated::LOOPBACK, m_Sim.Port()));
+    const auto first = peer.Receive(PROMPTLY);
+    const auto second = peer.Receive(PROMPTLY);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Text(first->bytes), EXAMPLE_REPLY + '\0');
+    EXPECT_EQ(Text(second->bytes), "<ipaddr>0a000001</ipaddr><netmask>ffffff00</netmask>"
+                                   "<gateway>00000000</gateway><iptype>1</iptype><macaddr>m1"
+                                   "</macaddr><type>TSQ</type><sn>s</sn>");
+}
+
+struct DuplicateRow
+{
+    const char* name;
+    std::string count;
+    std::size_t replies;
+};
+
+class SimDuplicateAddressTest : public SimSearchTest,
+                                public ::testing::WithParamInterface<DuplicateRow>
+{
+};
+
+TEST_P(SimDuplicateAddressTest, TwoDevicesShareOneAddressUnderTwoMacs)
+{
+    const DuplicateRow& row = GetParam();
+    ASSERT_TRUE(StartSimulator({"--count", row.count, "--fault", "duplicate-address"}));
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
+    const SearchResult result = ReadReplies(channel, 10);
+    ASSERT_EQ(result.devices.size(), row.replies);
+    EXPECT_EQ(result.end, 0);
+    EXPECT_EQ(result.devices[0].ipaddr, result.devices[1].ipaddr);
+    EXPECT_NE(result.devices[0].macaddr, result.devices[1].macaddr);
+    EXPECT_EQ(result.devices[0].macaddr.size(), result.devices[1].macaddr.size());
+    for (std::size_t index = 2; index < result.devices.size(); ++index)
+        EXPECT_NE(result.devices[index].ipaddr, result.devices[0].ipaddr) << "device " << index;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, SimDuplicateAddressTest,
+                         ::testing::Values(DuplicateRow{"SecondOfThreeTakesTheFirstAddress", "3",
+                                                        3},
+                                           DuplicateRow{"SingleDeviceGetsATwin", "1", 2}),
+                         RowName{});
+
+TEST_F(SimSearchTest, OversizedReplyIsAFailedReceiveForTheChannel)
+{
+    ASSERT_TRUE(StartSimulator({"--count", "1", "--fault", "oversize"}));
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(ALL_ONES));
+    Device_Description record;
+    EXPECT_EQ(channel.Receive(record), -1);
+    EXPECT_EQ(record, Device_Description{});
+}
+
+TEST_F(SimSearchTest, BurstOfTenThousandRepliesArrivesWhole)
+{
+    constexpr std::size_t DEVICES = 10000;
+    ASSERT_TRUE(StartSimulator({"--count", std::to_string(DEVICES), "--reply-gap", "0"}));
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(ALL_ONES));
+    const auto start = Clock::now();
+    const SearchResult result = ReadReplies(channel, DEVICES + 1);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+
+    EXPECT_EQ(result.devices.size(), DEVICES)
+        << "the channel was granted " << channel.GrantedReceiveBuffer() << " bytes of buffer";
+    EXPECT_EQ(result.end, 0);
+    std::set<std::uint32_t> addresses;
+    std::set<std::string> macs;
+    for (const Device_Description& device : result.devices)
+    {
+        addresses.insert(device.ipaddr);
+        macs.insert(device.macaddr);
+    }
+    EXPECT_EQ(addresses.size(), result.devices.size());
+    EXPECT_EQ(macs.size(), result.devices.size());
+    // Includes the closing 2-second wait; a figure to read, not a pass mark.
+    std::cout << "[ figure ] " << result.devices.size() << " replies read in " << elapsed.count()
+              << " s, the last wait of 2 s included\n";
+}
+
+struct PacingRow
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<int> results;        // what Receive returns, call by call
+    std::chrono::milliseconds least; // the last reply cannot have come sooner than this
+};
+
+class SimPacingTest : public SimSearchTest, public ::testing::WithParamInterface<PacingRow>
+{
+};
+
+TEST_P(SimPacingTest, DelayAndGapDecideWhatTheTwoSecondWaitCatches)
+{
+    const PacingRow& row = GetParam();
+    ASSERT_TRUE(StartSimulator(row.arguments));
+    CDiscoverySocket channel(m_Sim.Port());
+    const auto sent = Clock::now();
+    ASSERT_TRUE(channel.SendSearch(ALL_ONES));
+    Device_Description record;
+    auto lastReply = sent;
+    for (std::size_t call = 0; call < row.results.size(); ++call)
+    {
+        const int result = channel.Receive(record);
+        ASSERT_EQ(result, row.results[call]) << "call " << call;
+        if (result == 1)
+            lastReply = Clock::now();
+    }
+    EXPECT_GE(lastReply - sent, row.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pacing, SimPacingTest,
+    ::testing::Values(
+        PacingRow{"DelayWithinTheWait", {"--count", "1", "--reply-delay", "600"}, {1, 0}, 500ms},
+        PacingRow{"DelayPastTheWait", {"--count", "1", "--reply-delay", "2600"}, {0}, 0ms},
+        PacingRow{"GapsWithinTheWait", {"--count", "3", "--reply-gap", "300"}, {1, 1, 1, 0}, 500ms},
+        PacingRow{"GapPastTheWait", {"--count", "2", "--reply-gap", "2600"}, {1, 0}, 0ms}),
+    RowName{});
+
+struct DestinationRow
+{
+    const char* name;
+    std::uint32_t destination;
+    std::uint32_t source; // the address the request leaves from
+};
+
+class SimDestinationTest : public SimulatorTest,
+                           public ::testing::WithParamInterface<DestinationRow>
+{
+};
+
+TEST_P(SimDestinationTest, LogNamesTheAddressTheSearchWasSentTo)
+{
+    const DestinationRow& row = GetParam();
+    ASSERT_TRUE(StartSimulator({"--count", "1"}));
+    CDiscoverySocket channel(m_Sim.Port());
+    ASSERT_TRUE(channel.SendSearch(row.destination));
+    Device_Description record;
+    EXPECT_EQ(channel.Receive(record), 1) << "the reply goes back to the request's source";
+
+    const auto lines = m_Sim.Log().WaitForLines(1, PROMPTLY);
+    ASSERT_EQ(lines.size(), 1u);
+    const nlohmann::json& line = lines[0];
+    EXPECT_EQ(line["destination"], Dotted(row.destination));
+    EXPECT_EQ(line["source"].get<std::string>().rfind(Dotted(row.source) + ":", 0), 0u)
+        << line["source"];
+    EXPECT_EQ(line["kind"], "search");
+    EXPECT_EQ(line["length"], 512);
+    EXPECT_EQ(line["payload"], "");
+    EXPECT_EQ(line["hex"], "ff01");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, SimDestinationTest,
+    ::testing::Values(
+        DestinationRow{"LimitedBroadcast", ALL_ONES, isolated::HOST_ADDRESS},
+        DestinationRow{"SubnetBroadcast", isolated::SUBNET_BROADCAST, isolated::HOST_ADDRESS},
+        DestinationRow{"OwnVethAddress", isolated::HOST_ADDRESS, isolated::HOST_ADDRESS},
+        DestinationRow{"Loopback", isolated::LOOPBACK, isolated::LOOPBACK}),
+    RowName{});

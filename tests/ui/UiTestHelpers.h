@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace uitest
+{
+// While it lives, watches for the next modal widget other than `current` and calls `handle`
+// with it once (on the window thread); the handler is expected to close it. Create it before
+// the action that opens the modal, since that action returns only when the modal has closed.
+class CModalWatch
+{
+public:
+    explicit CModalWatch(std::function<void(QWidget*)> handle, const QWidget* current = nullptr,
+                         int timeoutMs = 5000);
+    ~CModalWatch() { m_Timer.stop(); }
+    CModalWatch(const CModalWatch&) = delete;
+    CModalWatch& operator=(const CModalWatch&) = delete;
+
+    bool Fired() const { return m_bFired; }
+
+private:
+    void Poll();
+
+    std::function<void(QWidget*)> m_Handle;
+    const QWidget* m_pCurrent;
+    int m_nTimeoutMs;
+    QElapsedTimer m_Clock;
+    QTimer m_Timer;
+    bool m_bFired = false;
+};
+
+// The control identifier of `widget` or of the control it belongs to; -100 for none.
+int ControlIdOf(const QWidget* widget);
+
+// Sends each character of `text` as a key click to whichever widget has the focus then.
+void TypeIntoFocus(const QString& text);
+} // namespace uitest

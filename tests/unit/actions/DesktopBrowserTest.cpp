@@ -1,0 +1,61 @@
+#include "actions/OpenInBrowser.h"
+
+#include "../platform/ProcessTestKit.h"
+#include "ActionsTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The double-click's two ways on this desktop, with the real shell-open and registered-browser
+// layers: only the programs they start are stand-ins, recording how they were started.
+
+namespace
+{
+class DesktopBrowser : public ::testing::Test
+{
+protected:
+    DesktopBrowser()
+    {
+        m_Environment.Set("PATH", m_Root / "bin");
+        m_Environment.Set("XDG_DATA_HOME", m_Root / "data");
+        m_Environment.Set("XDG_DATA_DIRS", m_Root / "none");
+        kit::WriteRecorder(m_Root / "bin/xdg-open", m_Root / "xdg-open.record");
+        kit::WriteRecorder(m_Root / "bin/web-browser", m_Root / "web-browser.record");
+        kit::WriteFile(m_Root / "bin/xdg-settings", "#!/bin/sh\nprintf 'web-browser.desktop\\n'\n",
+                       true);
+        kit::WriteFile(m_Root / "data/applications/web-browser.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Web\n"
+                       "Exec=web-browser --new-window %u\n");
+    }
+
+    const std::vector<Device_Description> m_List{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    kit::CTempFolder m_Root;
+    kit::CEnvironment m_Environment;
+};
+} // namespace
+
+TEST_F(DesktopBrowser, BoxNotTickedHandsTheAddressToXdgOpen)
+{
+    EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 0), 0);
+    EXPECT_EQ(kit::WaitForRecord(m_Root / "xdg-open.record"),
+              std::vector<std::string>{"http://192.168.1.10"});
+    EXPECT_FALSE(kit::ReadWhole(m_Root / "web-browser.record"));
+}
+
+TEST_F(DesktopBrowser, BoxTickedStartsTheDefaultBrowserWithTheAddressAlone)
+{
+    EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 1), 0);
+    EXPECT_EQ(kit::WaitForRecord(m_Root / "web-browser.record"),
+              std::vector<std::string>{"http://192.168.1.10"});
+    EXPECT_FALSE(kit::ReadWhole(m_Root / "xdg-open.record"));
+}
+
+TEST_F(DesktopBrowser, NoDefaultBrowserStartsNothingAndStillCountsAsHandedOn)
+{
+    std::filesystem::remove(m_Root / "bin/xdg-settings");
+    EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 1), 0);
+    EXPECT_FALSE(kit::WaitForRecord(m_Root / "web-browser.record", std::chrono::milliseconds(300)));
+    EXPECT_FALSE(kit::ReadWhole(m_Root / "xdg-open.record"));
+}

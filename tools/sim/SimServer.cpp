@@ -1,0 +1,302 @@
+#include "tools/sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace
+{
+// Enough for the largest UDP datagram, so that a datagram's real length is always logged.
+constexpr std::size_t RECEIVE_ROOM = 65536;
+// Per turn of the loop; a burst of 10,000 replies still lets requests in between.
+constexpr int SEND_BATCH = 256;
+constexpr int RECEIVE_BATCH = 256;
+// Requests that queue up behind slow answers are bounded, so a flood cannot grow memory.
+constexpr std::size_t MAX_PENDING_ANSWERS = 1024;
+constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+constexpr long long SEND_FAILURES_SHOWN = 20;
+
+void GrowBuffer(int socket, int forced, int plain)
+{
+    // Root may pass the system's limit; anyone else gets at most that.
+    if (::setsockopt(socket, SOL_SOCKET, forced, &SOCKET_BUFFER_BYTES,
+                     sizeof SOCKET_BUFFER_BYTES) != 0)
+        ::setsockopt(socket, SOL_SOCKET, plain, &SOCKET_BUFFER_BYTES, sizeof SOCKET_BUFFER_BYTES);
+}
+
+sigset_t StopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
+}
+} // namespace
+
+CSimServer::CSimServer(std::vector<SimDevice> devices, SimServerOptions options, CSimLog& log)
+    : m_Devices(std::move(devices)), m_Options(std::move(options)), m_Log(log),
+      m_ReceiveBuffer(RECEIVE_ROOM)
+{
+    m_SearchReplies.reserve(m_Devices.size());
+    for (const SimDevice& device : m_Devices)
+        m_SearchReplies.push_back(BuildSearchReply(device));
+}
+
+CSimServer::~CSimServer()
+{
+    if (m_hSocket >= 0)
+        ::close(m_hSocket);
+    if (m_hSignals >= 0)
+        ::close(m_hSignals);
+}
+
+bool CSimServer::BlockStopSignals()
+{
+    const sigset_t signals = StopSignals();
+    return ::sigprocmask(SIG_BLOCK, &signals, nullptr) == 0;
+}
+
+bool CSimServer::Start(std::string& error)
+{
+    const sigset_t signals = StopSignals();
+    m_hSignals = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_hSignals < 0)
+    {
+        error = std::string("cannot watch for stop signals: ") + std::strerror(errno);
+        return false;
+    }
+
+    m_hSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (m_hSocket < 0)
+    {
+        error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
+        return false;
+    }
+    const int on = 1;
+    // The log names the address each request was sent to, broadcast or not.
+    ::setsockopt(m_hSocket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    GrowBuffer(m_hSocket, SO_RCVBUFFORCE, SO_RCVBUF);
+    GrowBuffer(m_hSocket, SO_SNDBUFFORCE, SO_SNDBUF);
+
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(m_Options.port);
+    local.sin_addr.s_addr = htonl(m_Options.bindAddress);
+    if (::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    {
+        error = "cannot bind " + DottedAddress(m_Options.bindAddress) + ":" +
+                std::to_string(m_Options.port) + ": " + std::strerror(errno);
+        return false;
+    }
+    socklen_t length = sizeof local;
+    ::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &length);
+    m_nPort = ntohs(local.sin_port);
+
+    if (!m_Options.readyFile.empty() && !WriteReadyFile(error))
+        return false;
+    std::fprintf(stderr, "parvex-sim: %zu devices answering on %s:%u\n", m_Devices.size(),
+                 DottedAddress(m_Options.bindAddress).c_str(), m_nPort);
+    return true;
+}
+
+bool CSimServer::WriteReadyFile(std::string& error) const
+{
+    nlohmann::ordered_json ready;
+    ready["port"] = m_nPort;
+    ready["bind"] = DottedAddress(m_Options.bindAddress);
+    ready["devices"] = m_Devices.size();
+    ready["pid"] = ::getpid();
+    // Written aside and renamed, so that a reader never sees half a file.
+    const std::string aside = m_Options.readyFile + ".part";
+    {
+        std::ofstream file(aside, std::ios::trunc);
+        file << ready.dump() << '\n';
+        if (!file.flush())
+        {
+            error = aside + ": cannot be written";
+            return false;
+        }
+    }
+    if (std::rename(aside.c_str(), m_Options.readyFile.c_str()) != 0)
+    {
+        error = m_Options.readyFile + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int CSimServer::Run()
+{
+    std::array<pollfd, 2> watched{};
+    watched[0] = {m_hSignals, POLLIN, 0};
+    watched[1] = {m_hSocket, POLLIN, 0};
+    for (;;)
+    {
+        const int ready = ::poll(watched.data(), watched.size(), MillisecondsToNextSend());
+        if (ready < 0 && errno != EINTR)
+        {
+            std::fprintf(stderr, "parvex-sim: waiting failed: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (ready > 0 && (watched[0].revents & POLLIN))
+        {
+            signalfd_siginfo received{};
+            if (::read(m_hSignals, &received, sizeof received) == sizeof received)
+            {
+                std::fprintf(stderr,
+                             "parvex-sim: stopped by signal %u after %lld datagrams received, "
+                             "%lld sent, %lld send failures, %lld requests dropped\n",
+                             received.ssi_signo, m_nReceived, m_nSent, m_nSendFailures, m_nDropped);
+                return 0;
+            }
+        }
+        if (ready > 0 && (watched[1].revents & POLLIN))
+            ReadRequests();
+        SendDue();
+    }
+}
+
+void CSimServer::ReadRequests()
+{
+    for (int count = 0; count < RECEIVE_BATCH; ++count)
+    {
+        sockaddr_in from{};
+        iovec room{m_ReceiveBuffer.data(), m_ReceiveBuffer.size()};
+        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &room;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        const ssize_t length = ::recvmsg(m_hSocket, &message, MSG_DONTWAIT);
+        if (length < 0)
+            return; // drained, or an error that the next turn of the loop sees again
+
+        std::uint32_t destination = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+             header = CMSG_NXTHDR(&message, header))
+        {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
+            {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(header), sizeof info);
+                destination = ntohl(info.ipi_addr.s_addr);
+            }
+        }
+        ++m_nReceived;
+        const std::span<const std::uint8_t> datagram(m_ReceiveBuffer.data(),
+                                                     static_cast<std::size_t>(length));
+        const std::uint32_t sourceAddress = ntohl(from.sin_addr.s_addr);
+        const std::uint16_t sourcePort = ntohs(from.sin_port);
+        const SimRequest request = ClassifyRequest(datagram);
+        m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
+        Answer(sourceAddress, sourcePort, datagram, request);
+    }
+}
+
+void CSimServer::Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
+                        std::span<const std::uint8_t> datagram, const SimRequest& request)
+{
+    PendingAnswer answer;
+    answer.address = sourceAddress;
+    answer.port = sourcePort;
+    answer.due = Clock::now() + std::chrono::milliseconds(m_Options.replyDelayMs);
+    if (request.kind == SimRequestKind::Search)
+    {
+        if (m_Devices.empty())
+            return;
+        answer.search = true;
+    }
+    else if (request.kind == SimRequestKind::Locate)
+    {
+        for (const SimDevice& device : m_Devices)
+            for (SimDatagram& reply : BuildLocateAnswer(device, datagram, request.payload))
+                answer.datagrams.push_back(std::move(reply));
+        if (answer.datagrams.empty())
+            return;
+    }
+    else
+    {
+        return; // a reset is only logged; the devices stay up
+    }
+    if (m_Pending.size() >= MAX_PENDING_ANSWERS)
+    {
+        ++m_nDropped;
+        return;
+    }
+    m_Pending.push_back(std::move(answer));
+}
+
+int CSimServer::MillisecondsToNextSend() const
+{
+    if (m_Pending.empty())
+        return -1;
+    Clock::time_point first = m_Pending.front().due;
+    for (const PendingAnswer& answer : m_Pending)
+        first = std::min(first, answer.due);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
+void CSimServer::SendDue()
+{
+    int budget = SEND_BATCH;
+    const auto gap = std::chrono::milliseconds(m_Options.replyGapMs);
+    for (PendingAnswer& answer : m_Pending)
+    {
+        const std::size_t total = answer.search ? m_SearchReplies.size() : answer.datagrams.size();
+        while (budget > 0 && answer.next < total && answer.due <= Clock::now())
+        {
+            const SimDatagram& datagram =
+                answer.search ? m_SearchReplies[answer.next] : answer.datagrams[answer.next];
+            Send(datagram, answer.address, answer.port);
+            ++answer.next;
+            --budget;
+            if (gap.count() > 0)
+                answer.due = Clock::now() + gap;
+        }
+    }
+    std::erase_if(m_Pending,
+                  [this](const PendingAnswer& answer) {
+                      return answer.next >=
+                             (answer.search ? m_SearchReplies.size() : answer.datagrams.size());
+                  });
+}
+
+void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(address);
+    ssize_t sent;
+    do
+        sent = ::sendto(m_hSocket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    while (sent < 0 && errno == EINTR);
+    if (sent == static_cast<ssize_t>(datagram.size()))
+    {
+        ++m_nSent;
+        return;
+    }
+    if (++m_nSendFailures <= SEND_FAILURES_SHOWN)
+        std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", datagram.size(),
+                     DottedAddress(address).c_str(), port,
+                     sent < 0 ? std::strerror(errno) : "short send");
+}

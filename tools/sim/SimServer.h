@@ -1,0 +1,79 @@
+#pragma once
+
+#include "discovery/DiscoveryProtocol.h"
+#include "tools/sim/SimDevice.h"
+#include "tools/sim/SimLog.h"
+#include "tools/sim/SimReplies.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct SimServerOptions
+{
+    std::uint32_t bindAddress = 0;       // 0.0.0.0 hears the all-ones and the subnet broadcasts
+    std::uint16_t port = DISCOVERY_PORT; // 0 lets the system choose; the ready file names it
+    int replyDelayMs = 0;                // before the first datagram of each answer
+    int replyGapMs = 0;                  // between the datagrams of one answer
+    std::string readyFile;               // written once the socket is bound
+};
+
+// All simulated devices behind one UDP socket. It sends nothing but answers to the requests
+// it receives, to each request's source address and port.
+class CSimServer
+{
+public:
+    CSimServer(std::vector<SimDevice> devices, SimServerOptions options, CSimLog& log);
+    ~CSimServer();
+    CSimServer(const CSimServer&) = delete;
+    CSimServer& operator=(const CSimServer&) = delete;
+
+    // SIGTERM and SIGINT are taken as stop requests only when they are blocked before any of
+    // them can arrive; main does that first of all.
+    static bool BlockStopSignals();
+
+    // Binds the socket, then writes the ready file and announces itself on standard error.
+    bool Start(std::string& error);
+    std::uint16_t Port() const { return m_nPort; }
+
+    // Answers requests until SIGTERM or SIGINT. Returns the process's exit code.
+    int Run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingAnswer
+    {
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        bool search = false;                // the search replies of every device, in order
+        std::vector<SimDatagram> datagrams; // otherwise these
+        std::size_t next = 0;
+        Clock::time_point due;
+    };
+
+    bool WriteReadyFile(std::string& error) const;
+    void ReadRequests();
+    void Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
+                std::span<const std::uint8_t> datagram, const SimRequest& request);
+    // Sends what is due, at most a bounded batch so that requests are still read in a burst.
+    void SendDue();
+    int MillisecondsToNextSend() const;
+    void Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port);
+
+    std::vector<SimDevice> m_Devices;
+    std::vector<SimDatagram> m_SearchReplies; // devices do not change, so neither do these
+    SimServerOptions m_Options;
+    CSimLog& m_Log;
+    std::deque<PendingAnswer> m_Pending;
+    std::vector<std::uint8_t> m_ReceiveBuffer;
+    int m_hSocket = -1;
+    int m_hSignals = -1;
+    std::uint16_t m_nPort = 0;
+    long long m_nReceived = 0;
+    long long m_nSent = 0;
+    long long m_nSendFailures = 0;
+    long long m_nDropped = 0;
+};

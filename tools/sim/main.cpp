@@ -1,0 +1,110 @@
+#include "tools/sim/SimDevice.h"
+#include "tools/sim/SimFaults.h"
+#include "tools/sim/SimLog.h"
+#include "tools/sim/SimServer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int EXIT_USAGE = 2;
+constexpr int DEFAULT_DEVICE_COUNT = 3;
+constexpr int MAX_MILLISECONDS = 3600 * 1000;
+
+int Fail(const std::string& message, int code)
+{
+    std::fprintf(stderr, "parvex-sim: %s\n", message.c_str());
+    return code;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything else, so that a stop request that comes early still ends cleanly.
+    if (!CSimServer::BlockStopSignals())
+        return Fail("cannot block the stop signals", 1);
+
+    CLI::App app{"parvex-sim: answers discovery requests as any number of encoder devices on "
+                 "one UDP socket, and logs every datagram it receives as one JSON line.",
+                 "parvex-sim"};
+    SimServerOptions options;
+    std::string bindText = "0.0.0.0";
+    std::string devicesFile;
+    int count = DEFAULT_DEVICE_COUNT;
+    std::string logPath = "-";
+    std::vector<std::string> faultNames;
+
+    app.set_version_flag("--version", std::string("parvex-sim ") + PARVEX_VERSION);
+    app.add_option("--port", options.port, "UDP port to answer on; 0 lets the system choose")
+        ->default_val(DISCOVERY_PORT);
+    app.add_option("--bind", bindText,
+                   "local address; 0.0.0.0 also hears 255.255.255.255 and subnet broadcasts")
+        ->default_val(bindText);
+    auto* devicesOption =
+        app.add_option("--devices", devicesFile,
+                       "JSON array of devices: {\"ipaddr\":\"192.168.1.10\", \"netmask\", "
+                       "\"gateway\", \"iptype\", \"macaddr\", \"desc\", \"type\", \"sn\", "
+                       "\"faults\":[...]}; ipaddr and macaddr are required")
+            ->check(CLI::ExistingFile);
+    app.add_option("--count", count, "number of generated devices (TSQ, Corvane and others)")
+        ->check(CLI::Range(0, MAX_SIM_DEVICES))
+        ->default_val(count)
+        ->excludes(devicesOption);
+    app.add_option("--log", logPath, "JSON-lines log of received datagrams; - is standard output")
+        ->default_val(logPath);
+    app.add_option("--reply-delay", options.replyDelayMs,
+                   "milliseconds before the first datagram of each answer")
+        ->check(CLI::Range(0, MAX_MILLISECONDS))
+        ->default_val(0);
+    app.add_option("--reply-gap", options.replyGapMs,
+                   "milliseconds between the datagrams of one answer; 0 sends at once")
+        ->check(CLI::Range(0, MAX_MILLISECONDS))
+        ->default_val(0);
+    app.add_option("--fault", faultNames, "make the devices misbehave; see Faults below")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--ready-file", options.readyFile,
+                   "written with {\"port\":...} once the socket is bound");
+    app.footer(FaultHelp() + "\nStops cleanly, with exit code 0, on SIGTERM or SIGINT.");
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& problem)
+    {
+        return app.exit(problem) == 0 ? 0 : EXIT_USAGE;
+    }
+
+    if (!ParseDottedAddress(bindText, options.bindAddress))
+        return Fail("--bind: not a dotted IPv4 address: " + bindText, EXIT_USAGE);
+
+    SimFaults faults;
+    std::string error;
+    for (const std::string& name : faultNames)
+        if (!AddFault(name, faults, error))
+            return Fail("--fault: " + error, EXIT_USAGE);
+
+    std::vector<SimDevice> devices;
+    if (devicesFile.empty())
+        devices = GenerateDevices(count);
+    else if (!LoadDevices(devicesFile, devices, error))
+        return Fail(error, EXIT_USAGE);
+    for (SimDevice& device : devices)
+        device.faults.Merge(faults);
+    if (faults.duplicateAddress)
+        MakeDuplicateAddress(devices);
+
+    CSimLog log;
+    if (!log.Open(logPath, error))
+        return Fail(error, 1);
+
+    CSimServer server(std::move(devices), options, log);
+    if (!server.Start(error))
+        return Fail(error, 1);
+    return server.Run();
+}

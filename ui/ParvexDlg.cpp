@@ -1,0 +1,135 @@
+#include "ui/ParvexDlg.h"
+
+#include "ui/ParvexApp.h"
+#include "ui/ParvexIcon.h"
+#include "ui/QtWindowOperations.h"
+#include "ui/ResourceIds.h"
+#include "ui/VPNDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+CParvexDlg::CParvexDlg(QWidget* parent) : CParvexDlg(Network{}, parent) {}
+
+CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
+    : CTemplateDialog(MainDialogTemplate(), parent)
+{
+    DoDataExchange();
+    m_pOperations = std::make_shared<CQtWindowOperations>(*this);
+    m_pState = CParvexState::Create(m_pOperations, network.hostAddresses, network.nDiscoveryPort);
+
+    connect(m_SearchButton, &QPushButton::clicked, this, [this] { OnSearchButtonClicked(); });
+    // A selection made by a window operation is made with this signal blocked, so only the
+    // user's own selections arrive here.
+    connect(m_DeviceListBox, &QListWidget::itemSelectionChanged, this,
+            [this] { OnDeviceSelChange(); });
+    connect(m_DeviceListBox, &QListWidget::itemDoubleClicked, this,
+            [this] { OnDblclkDeviceList(); });
+    connect(Item<QPushButton>(IDC_EXECUTE), &QPushButton::clicked, this, [this] { OnExecute(); });
+    connect(m_AdvancedButton, &QPushButton::clicked, this, [this] { OnAdvanced(); });
+    connect(m_ResetButton, &QPushButton::clicked, this, [this] { OnResetDevice(); });
+}
+
+CParvexDlg::~CParvexDlg()
+{
+    CutOffWorkers();
+}
+
+void CParvexDlg::DoDataExchange()
+{
+    m_DeviceListBox = Item<QListWidget>(IDC_DEVICE_LIST);
+    m_SearchButton = Item<QPushButton>(IDC_SEARCH_BUTTON);
+    m_ResetButton = Item<QPushButton>(IDC_RESET_BUTTON);
+    m_AdvancedButton = Item<QPushButton>(IDC_ADVANCED);
+    m_NewWindowCheck = Item<QCheckBox>(IDC_NEW_WINDOW);
+    m_MacAddressEdit = Item<QLineEdit>(IDC_RESET_MAC);
+    m_ActionCombo = Item<QComboBox>(IDC_ACTION_COMBO);
+}
+
+bool CParvexDlg::OnInitDialog()
+{
+    // No system menu to extend here (see IDM_ABOUTBOX); About is on the Help menu.
+    setWindowIcon(ParvexIcon());
+    m_NewWindowCheck->setChecked(false);
+    // Sets the shared values and starts the first search worker.
+    m_pState->OnInitDialog();
+    PrepareActions(m_pState.get(), m_Actions);
+    // The focus goes to the first tab stop: the device list box.
+    return true;
+}
+
+void CParvexDlg::OnCommand(int command)
+{
+    CParvexApp::OnCmdMsg(command, *this);
+}
+
+void CParvexDlg::OnSearchButtonClicked()
+{
+    m_pState->OnSearchButtonClicked();
+}
+
+void CParvexDlg::OnDeviceSelChange()
+{
+    m_pState->OnDeviceSelChange();
+}
+
+void CParvexDlg::OnDblclkDeviceList()
+{
+    ::OnDblclkDeviceList(m_pState.get());
+}
+
+void CParvexDlg::OnExecute()
+{
+    ::OnExecute(m_pState.get(), m_Actions);
+}
+
+void CParvexDlg::OnAdvanced()
+{
+    CVPNDlg vpndlg(this, this);
+    vpndlg.DoModal();
+}
+
+void CParvexDlg::OnResetDevice()
+{
+    ::OnResetDevice(m_pState.get());
+}
+
+std::uint32_t CParvexDlg::GetCustomBroadcast() const
+{
+    return m_pState->GetCustomBroadcast();
+}
+
+void CParvexDlg::SetCustomBroadcast(std::uint32_t address)
+{
+    m_pState->SetCustomBroadcast(address);
+}
+
+std::int32_t CParvexDlg::GetBroadcastMode() const
+{
+    return m_pState->GetBroadcastMode();
+}
+
+void CParvexDlg::SetBroadcastMode(std::int32_t mode)
+{
+    m_pState->SetBroadcastMode(mode);
+}
+
+void CParvexDlg::done(int result)
+{
+    CutOffWorkers();
+    CTemplateDialog::done(result);
+}
+
+void CParvexDlg::CutOffWorkers()
+{
+    if (m_bCutOff)
+        return;
+    m_bCutOff = true;
+    // First the operations: from here on no call posts to this window, and a worker waiting
+    // for one wakes up. Then the state: the close signal ends pauses and tells workers to go.
+    m_pOperations->Detach();
+    m_pState->Close();
+}

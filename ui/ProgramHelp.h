@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The Help command (F1): a short page on what each control of the program does.
+QString ProgramHelpText();
+void ShowProgramHelp(QWidget* owner);
+
+// The program's name as message boxes show it in their caption: the program file's name
+// without its extension.
+QString ApplicationName();

@@ -1,0 +1,318 @@
+#include "ui/TemplateDialog.h"
+
+#include "ui/IPAddressCtrl.h"
+#include "ui/ParvexIcon.h"
+#include "ui/ProgramHelp.h"
+#include "ui/ResourceIds.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace
+{
+Qt::Alignment StaticAlignment(unsigned style)
+{
+    if (style & CS_ALIGN_CENTER)
+        return Qt::AlignHCenter | Qt::AlignTop;
+    if (style & CS_ALIGN_RIGHT)
+        return Qt::AlignRight | Qt::AlignTop;
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+bool IsEnterKey(const QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    return plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+} // namespace
+
+CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), m_Template(dialogTemplate), m_Units(1, 1)
+{
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags |= (m_Template.nStyle & DS_APP_WINDOW) ? Qt::Window : Qt::Dialog;
+    if (m_Template.nStyle & DS_MINIMIZE_BOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(QString::fromLatin1(m_Template.pszCaption));
+
+    setFont(CDialogUnits::DialogFont());
+    m_Units = CDialogUnits::FromFont(font());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Fixed size: the layout pins the dialog to the client area (plus the menu bar).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (!m_Template.menu.empty())
+    {
+        m_pMenuBar = new QMenuBar(this);
+        // The menu belongs to this window, never to a desktop-wide menu bar.
+        m_pMenuBar->setNativeMenuBar(false);
+        layout->setMenuBar(m_pMenuBar);
+        CreateMenu();
+    }
+    m_pClient = new QWidget(this);
+    m_pClient->setFixedSize(m_Units.ToPixels(0, 0, m_Template.nWidth, m_Template.nHeight).size());
+    layout->addWidget(m_pClient);
+
+    m_Controls.reserve(m_Template.controls.size());
+    for (const ControlTemplate& control : m_Template.controls)
+        m_Controls.push_back(CreateControl(control));
+    // A group box only frames its neighbours: it must neither hide them nor take their clicks.
+    for (QWidget* control : m_Controls)
+    {
+        if (qobject_cast<QGroupBox*>(control))
+            control->lower();
+    }
+}
+
+QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
+{
+    const QRect geometry =
+        m_Units.ToPixels(control.nLeft, control.nTop, control.nWidth, control.nHeight);
+    const QString text = control.pszText ? QString::fromLatin1(control.pszText) : QString();
+    QWidget* widget = nullptr;
+
+    switch (control.kind)
+    {
+    case ControlKind::ListBox:
+    {
+        auto* list = new QListWidget(m_pClient);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSortingEnabled(false);
+        list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((control.nStyle & CS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+        widget = list;
+        break;
+    }
+    case ControlKind::Edit:
+    {
+        auto* edit = new QLineEdit(m_pClient);
+        edit->setReadOnly((control.nStyle & CS_READONLY) != 0);
+        edit->setFrame((control.nStyle & CS_BORDER) != 0);
+        edit->setText(text);
+        widget = edit;
+        break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    {
+        auto* button = new QPushButton(text, m_pClient);
+        // Enter is dispatched by the dialog (keyPressEvent), so no button may take it over
+        // just because it happens to be the first one.
+        button->setAutoDefault(false);
+        button->setDefault(control.kind == ControlKind::DefPushButton);
+        if (control.nId == IDOK)
+            connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+        else if (control.nId == IDCANCEL)
+            connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+        widget = button;
+        break;
+    }
+    case ControlKind::GroupBox:
+    {
+        auto* group = new QGroupBox(text, m_pClient);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget = group;
+        break;
+    }
+    case ControlKind::Static:
+    {
+        auto* label = new QLabel(m_pClient);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(StaticAlignment(control.nStyle));
+        label->setWordWrap(true);
+        label->setText(text);
+        widget = label;
+        break;
+    }
+    case ControlKind::CheckBox:
+        widget = new QCheckBox(text, m_pClient);
+        break;
+    case ControlKind::DropDownList:
+    {
+        auto* combo = new QComboBox(m_pClient);
+        combo->setEditable(false);
+        widget = combo;
+        break;
+    }
+    case ControlKind::Icon:
+    {
+        auto* label = new QLabel(m_pClient);
+        const QPixmap icon = ParvexIconPixmap();
+        label->setPixmap(icon);
+        widget = label;
+        // An icon control shows the icon at its own size; the template gives only the corner.
+        label->setGeometry(QRect(geometry.topLeft(), icon.size()));
+        break;
+    }
+    case ControlKind::IPAddress:
+        widget = new CIPAddressCtrl(m_pClient);
+        break;
+    }
+
+    if (control.kind == ControlKind::DropDownList)
+    {
+        // The template's height includes the opened list; the closed box is one line high.
+        auto* combo = static_cast<QComboBox*>(widget);
+        const int closedHeight = std::min(combo->sizeHint().height(), geometry.height());
+        const int lineHeight = std::max(1, combo->fontMetrics().height());
+        combo->setMaxVisibleItems(std::max(1, (geometry.height() - closedHeight) / lineHeight));
+        combo->setGeometry(geometry.x(), geometry.y(), geometry.width(), closedHeight);
+    }
+    else if (control.kind != ControlKind::Icon)
+    {
+        widget->setGeometry(geometry);
+    }
+
+    const bool tabStop = (control.nStyle & CS_TABSTOP) != 0;
+    if (control.kind != ControlKind::IPAddress)
+        widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setProperty("controlId", control.nId);
+    return widget;
+}
+
+void CTemplateDialog::CreateMenu()
+{
+    QMenu* popup = nullptr;
+    const char* popupName = nullptr;
+    for (const MenuItemTemplate& item : m_Template.menu)
+    {
+        if (!popup || qstrcmp(popupName, item.pszPopup) != 0)
+        {
+            popup = m_pMenuBar->addMenu(QString::fromLatin1(item.pszPopup));
+            popupName = item.pszPopup;
+        }
+        QAction* action = popup->addAction(QString::fromLatin1(item.pszItem));
+        const int command = item.nCommand;
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        m_MenuActions.emplace_back(command, action);
+    }
+}
+
+QWidget* CTemplateDialog::GetDlgItem(int id) const
+{
+    for (std::size_t i = 0; i < m_Controls.size(); ++i)
+    {
+        if (m_Template.controls[i].nId == id)
+            return m_Controls[i];
+    }
+    return nullptr;
+}
+
+QAction* CTemplateDialog::MenuAction(int command) const
+{
+    for (const auto& [id, action] : m_MenuActions)
+    {
+        if (id == command)
+            return action;
+    }
+    return nullptr;
+}
+
+void CTemplateDialog::setVisible(bool visible)
+{
+    if (visible && !m_bInitialised)
+    {
+        m_bInitialised = true;
+        if (OnInitDialog())
+        {
+            for (QWidget* control : m_Controls)
+            {
+                if (control->focusPolicy() & Qt::TabFocus || control->focusProxy())
+                {
+                    control->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        adjustSize();
+        if (m_Template.nStyle & DS_CENTRED)
+            CentreOnScreen();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CTemplateDialog::CentreOnScreen()
+{
+    const QScreen* target = parentWidget() ? parentWidget()->screen() : screen();
+    if (!target)
+        return;
+    const QRect available = target->availableGeometry();
+    move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+void CTemplateDialog::reject()
+{
+    OnCancel();
+}
+
+bool CTemplateDialog::OnInitDialog()
+{
+    return true;
+}
+
+void CTemplateDialog::OnOK()
+{
+    QDialog::accept();
+}
+
+void CTemplateDialog::OnCancel()
+{
+    QDialog::reject();
+}
+
+void CTemplateDialog::OnCommand(int) {}
+
+void CTemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (IsEnterKey(event))
+    {
+        // Enter on a push button clicks that button; elsewhere it is the default button's
+        // click or, with none, the OK command.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isEnabled())
+        {
+            focused->click();
+            return;
+        }
+        for (QWidget* control : m_Controls)
+        {
+            auto* button = qobject_cast<QPushButton*>(control);
+            if (button && button->isDefault() && button->isVisible())
+            {
+                if (button->isEnabled())
+                    button->click();
+                return;
+            }
+        }
+        OnOK();
+        return;
+    }
+    if (event->matches(QKeySequence::Cancel))
+    {
+        OnCancel();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
+    {
+        ShowProgramHelp(this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
