@@ -114,6 +114,15 @@ std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
     return out;
 }
 
+std::string FormatDeviceDetails(const Device_Description& device)
+{
+    return "IP Address: " + FormatAddress(device.ipaddr) + "\n" +
+           "Subnet Mask: " + FormatAddress(device.netmask) + "\n" +
+           "Default Gateway: " + FormatAddress(device.gateway) + "\n" +
+           "MAC Address: " + device.macaddr + "\n" + "Type of Device: " + device.type + "\n" +
+           "Serial Number: " + device.sn + "\n" + "Description: " + device.desc + "\n";
+}
+
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
 {
     // People read type, description, addresses and serial number; iptype and kind are left out.

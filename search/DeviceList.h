@@ -23,6 +23,7 @@ public:
     // (same address and MAC text as a listed device) or ADD_CONFLICT (a listed device has this
     // address with another MAC text, or this MAC text with another address).
     std::int32_t Merge(const Device_Description& device);
+    std::int32_t Merge(Device_Description&& device);
     void Clear();
 
     std::size_t Size() const;
@@ -32,6 +33,8 @@ public:
     std::vector<Device_Description> Snapshot() const;
 
 private:
+    template <class Device> std::int32_t MergeAs(Device&& device);
+
     mutable std::mutex m_Lock;
     std::vector<Device_Description> m_Entries;
     std::unordered_map<std::uint32_t, std::size_t> m_ByAddress;
@@ -42,6 +45,9 @@ std::int32_t AddDevice(CDeviceList& list, Device_Description device);
 
 // The line of a device in list box 1000: its type, ":  " and its description.
 std::string DeviceLine(const Device_Description& device);
+
+// The details caption of the shown device: this, then its description.
+constexpr const char* DETAILS_CAPTION_PREFIX = "Device Details:  ";
 
 // "%u.%u.%u.%u", most significant byte first.
 std::string FormatAddress(std::uint32_t address);

@@ -1,5 +1,6 @@
 #include "ui/ParvexDlg.h"
 
+#include "ui/DeviceListMenu.h"
 #include "ui/ParvexApp.h"
 #include "ui/ParvexIcon.h"
 #include "ui/QtWindowOperations.h"
@@ -31,6 +32,7 @@ CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
     connect(Item<QPushButton>(IDC_EXECUTE), &QPushButton::clicked, this, [this] { OnExecute(); });
     connect(m_AdvancedButton, &QPushButton::clicked, this, [this] { OnAdvanced(); });
     connect(m_ResetButton, &QPushButton::clicked, this, [this] { OnResetDevice(); });
+    m_pDeviceListMenu = new CDeviceListMenu(*m_DeviceListBox, m_pState, *this);
 }
 
 CParvexDlg::~CParvexDlg()

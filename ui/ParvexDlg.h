@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class CDeviceListMenu;
 class CQtWindowOperations;
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,7 @@ public:
     const std::shared_ptr<CParvexState>& State() const { return m_pState; }
     const std::shared_ptr<CQtWindowOperations>& Operations() const { return m_pOperations; }
     const ActionTable& Actions() const { return m_Actions; }
+    CDeviceListMenu& DeviceListMenu() { return *m_pDeviceListMenu; }
 
     // The command map.
     void OnSearchButtonClicked();
@@ -78,4 +80,5 @@ private:
     QCheckBox* m_NewWindowCheck = nullptr;
     QLineEdit* m_MacAddressEdit = nullptr;
     QComboBox* m_ActionCombo = nullptr;
+    CDeviceListMenu* m_pDeviceListMenu = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "support/UdpPeer.h"
 #include "ui/AboutDlg.h"
 #include "ui/IPAddressCtrl.h"
+#include "ui/DeviceListMenu.h"
 #include "ui/ParvexApp.h"
 #include "ui/ParvexDlg.h"
 #include "ui/QtWindowOperations.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,6 +116,7 @@ private slots:
     void workersKeepReportingWhileAboutIsOpen();
     void f1ShowsHelp();
     void closingEndsAtOnceAndCutsWorkersOff();
+    void contextMenuCopiesAndExports();
     void screenshots();
 
 private:
@@ -542,6 +546,57 @@ void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
     QCOMPARE(dlg->Item<QListWidget>(IDC_DEVICE_LIST)->count(), 0);
     QVERIFY(Text(*dlg, IDC_STATUS) != QString("Device Search Stopped by User"));
     QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString("Stop Search"));
+}
+
+void CParvexDlgTests::contextMenuCopiesAndExports()
+{
+    CUdpPeer peer(0);
+    auto dlg = OpenWindow(peer);
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+    const Device awkward{0x0A4D0018, "00:1b:2c:00:00:18", "Hall \"B\", caf\xe9", "TSQ", "SN,18"};
+    QVERIFY(Serve(peer, {PRESS_1, awkward},
+                  [&] { return list->count() == 2 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));
+
+    // Ctrl+C in the list copies the selected device, the second one once the user picks it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromLatin1("IP Address: 10.77.0.24\nSubnet Mask: 255.255.255.0\n"
+                                 "Default Gateway: 10.77.0.1\nMAC Address: 00:1b:2c:00:00:18\n"
+                                 "Type of Device: TSQ\nSerial Number: SN,18\n"
+                                 "Description: Hall \"B\", caf\xe9\n"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("devices.csv");
+    dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
+    dlg->DeviceListMenu().OnExportDeviceList();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(),
+             QByteArray("ipaddr,netmask,gateway,iptype,kind,macaddr,desc,type,sn\r\n"
+                        "10.77.0.21,255.255.255.0,10.77.0.1,1,1,00:1b:2c:00:00:15,Press line 1,"
+                        "TSQ,SN-0015\r\n"
+                        "10.77.0.24,255.255.255.0,10.77.0.1,1,1,00:1b:2c:00:00:18,"
+                        "\"Hall \"\"B\"\", caf\xe9\",TSQ,\"SN,18\"\r\n"));
+
+    // A place that cannot be written is said in a message box, and nothing else changes.
+    dlg->DeviceListMenu().SetChooseExportPath(
+        [&](QWidget*) { return folder.filePath("missing/folder/devices.csv"); });
+    QString warning;
+    const uitest::CModalWatch watch(
+        [&](QWidget* modal)
+        {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                warning = box->text();
+            modal->close();
+        },
+        dlg.get());
+    dlg->DeviceListMenu().OnExportDeviceList();
+    QVERIFY(watch.Fired());
+    QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
 }
 
 void CParvexDlgTests::screenshots()

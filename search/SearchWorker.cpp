@@ -1,0 +1,121 @@
+#include "search/SearchWorker.h"
+
+#include "discovery/DiscoverySocket.h"
+#include "search/BroadcastTargets.h"
+#include "search/ControlIds.h"
+#include "search/ParvexState.h"
+
+const char* SearchStringOfMode(std::int32_t mode)
+{
+    switch (mode)
+    {
+    case BROADCAST_CUSTOM:
+        return SEARCH_TEXT_CUSTOM;
+    case BROADCAST_BOTH:
+        return SEARCH_TEXT_BOTH;
+    default:
+        return SEARCH_TEXT_STANDARD;
+    }
+}
+
+namespace
+{
+enum class CycleEnd
+{
+    Done,   // the cycle is over; read the stop flag
+    Closing // the window is gone; end without reaching it
+};
+
+// One cycle's replies, until a wait passes without one, the channel fails or a conflict
+// empties the list.
+CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
+                        Device_Description& CurrentDevice)
+{
+    CWindowOperations& window = state.Window();
+    const CCloseSignal& closing = state.Closing();
+    for (;;)
+    {
+        const int received = channel.Receive(CurrentDevice);
+        if (closing.IsRaised())
+            return CycleEnd::Closing;
+        if (received == 0)
+            return CycleEnd::Done;
+        if (received < 0)
+        {
+            window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
+            BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
+            return closing.IsRaised() ? CycleEnd::Closing : CycleEnd::Done;
+        }
+        // The entry goes in before its line, so every line always has its entry.
+        switch (state.m_DeviceList.Merge(CurrentDevice))
+        {
+        case ADD_CONFLICT:
+            ClearDeviceList(&state);
+            return CycleEnd::Done;
+        case ADD_APPENDED:
+        {
+            const std::string Output = DeviceLine(CurrentDevice);
+            window.AddDeviceLine(Output);
+            if (state.m_nDeviceCount == 0)
+            {
+                window.SelectDeviceLine(0);
+                state.ShowDeviceDetails(0);
+            }
+            ++state.m_nDeviceCount;
+            break;
+        }
+        default: // already listed: nothing changes, whatever else it now says
+            break;
+        }
+    }
+}
+} // namespace
+
+unsigned SearchThreadProc(void* param)
+{
+    auto* state = static_cast<CParvexState*>(param);
+    if (!state)
+        return 1;
+    CWindowOperations& window = state->Window();
+    const CCloseSignal& closing = state->Closing();
+    bool closed = false;
+    {
+        CDiscoverySocket channel(state->DiscoveryPort());
+        Device_Description CurrentDevice;
+        ClearDeviceList(state);
+        std::int32_t attempt = 0;
+        for (;;)
+        {
+            if (closing.IsRaised())
+            {
+                closed = true;
+                break;
+            }
+            const char* SearchString = SearchStringOfMode(state->GetBroadcastMode());
+            window.SetDlgItemText(IDC_STATUS, SearchString);
+            const std::uint32_t address = GetSearchAddress(attempt, state);
+            ++attempt; // every cycle counts, sent or not, so the destinations keep rotating
+            if (channel.SendSearch(address))
+            {
+                window.SetDlgItemText(IDC_STATUS, SearchString);
+                closed = CollectReplies(*state, channel, CurrentDevice) == CycleEnd::Closing;
+            }
+            else
+            {
+                window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
+                BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
+                closed = closing.IsRaised();
+            }
+            if (closed || state->GetStopSearch())
+                break;
+        }
+        if (!closed)
+        {
+            window.SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
+            window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_STOPPED);
+        }
+    }
+    // Only now may a click start the next search: this worker reaches the window no more.
+    state->m_bSearchRunning = false;
+    return 1;
+}

@@ -1,0 +1,397 @@
+// The search worker against devices played on the isolated network, seen through the
+// recording window. Each test listens on a port of its own, so tests may run side by side.
+
+#include "FakeDevice.h"
+#include "SearchTesting.h"
+
+#include "search/ControlIds.h"
+#include "search/SearchWorker.h"
+#include "support/EmptyNetwork.h"
+#include "support/IsolatedNetwork.h"
+#include "support/UdpPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+const std::string SEARCHING = "SetDlgItemText 1005 Searching Network for Devices...";
+const std::string SEARCHING_BOTH =
+    "SetDlgItemText 1005 Searching Network + Custom Broadcast for Devices...";
+const std::string SEARCHING_CUSTOM =
+    "SetDlgItemText 1005 Searching Custom Broadcast for Devices...";
+const std::string NO_NETWORK = "SetDlgItemText 1005 PC Acquiring Network Address...Please Wait";
+const std::string ENDING = "SetDlgItemText 1005 Busy Ending Search...Please Wait";
+const std::string BUTTON_START = "SetDlgItemText 1004 Start Search";
+const std::string BUTTON_STOP = "SetDlgItemText 1004 Stop Search";
+const std::string STOPPED = "SetDlgItemText 1005 Device Search Stopped by User";
+
+constexpr std::uint32_t ANY = 0;
+
+const std::vector<std::string> CLEARED = {
+    "ResetDeviceLines",     "SetDlgItemText 1007 ", "SetDlgItemText 1010 ", "SetDlgItemText 1008 ",
+    "SetDlgItemText 1002 ", "SetDlgItemText 1012 ", "SetDlgItemText 1011 ", "SetDlgItemText 1013 ",
+};
+
+std::vector<std::string> Shown(const std::string& ip, const std::string& mac,
+                               const std::string& type, const std::string& sn,
+                               const std::string& desc)
+{
+    return {"SetDlgItemText 1007 " + ip,
+            "SetDlgItemText 1011 255.255.255.0",
+            "SetDlgItemText 1013 0.0.0.0",
+            "SetDlgItemText 1010 " + mac,
+            "SetDlgItemText 1008 " + type,
+            "SetDlgItemText 1002 " + sn,
+            "SetDlgItemText 1012 Device Details:  " + desc};
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+CFakeDevice::Script Always(std::string reply)
+{
+    return [reply](int) { return std::vector<std::string>{reply}; };
+}
+
+// The time at which the `n`-th (from 1) log entry equal to `call` was made.
+Clock::time_point TimeOf(const CRecordingWindow::State& state, const std::string& call, int n)
+{
+    for (const auto& entry : state.log)
+        if (entry.text == call && --n == 0)
+            return entry.at;
+    ADD_FAILURE() << "no such call: " << call;
+    return {};
+}
+
+class SearchWorker : public IsolatedNetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedNetworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pWatcher = std::make_unique<CFakeDevice>(ANY, 0);
+        m_nPort = m_pWatcher->Port();
+        ASSERT_NE(m_nPort, 0);
+        m_pState = CParvexState::Create(m_pWindow, m_Hosts.Source(), m_nPort);
+        m_pWindow->SetObserver(
+            [this](const std::string& call, bool applied, const CRecordingWindow::State& shown)
+            { CheckLinesHaveTheirEntries(call, applied, shown); });
+    }
+
+    void TearDown() override
+    {
+        if (!m_pState)
+            return;
+        m_pState->Close();
+        // A worker waiting for replies wakes on one, finds the window closed and ends.
+        const std::string poke = MakeReply(0x0A4D00FE, "fe:fe:fe:fe:fe:fe", "Poke");
+        m_pWatcher->ReplyToLastRequester(poke);
+        for (const auto& device : m_Devices)
+            device->ReplyToLastRequester(poke);
+        EXPECT_TRUE(m_pState->WaitForWorkers(4s)) << "the worker did not end after Close";
+        m_pWindow->SetObserver({});
+        std::lock_guard lock(m_ViolationLock);
+        EXPECT_EQ(m_strViolation, "") << "a reader could have found a line without its entry";
+    }
+
+    CFakeDevice& Device(std::uint32_t address, CFakeDevice::Script script,
+                        std::chrono::milliseconds delay = 0ms)
+    {
+        m_Devices.push_back(
+            std::make_unique<CFakeDevice>(address, m_nPort, std::move(script), delay));
+        return *m_Devices.back();
+    }
+
+    // At every moment a reader could look, line k shows entry k.
+    void CheckLinesHaveTheirEntries(const std::string& call, bool applied,
+                                    const CRecordingWindow::State& shown)
+    {
+        const auto entries = m_pState->m_DeviceList.Snapshot();
+        for (std::size_t k = 0; k < shown.lines.size(); ++k)
+        {
+            if (k < entries.size() && DeviceLine(entries[k]) == shown.lines[k])
+                continue;
+            std::lock_guard lock(m_ViolationLock);
+            if (m_strViolation.empty())
+                m_strViolation = (applied ? "after " : "before ") + call + ": line " +
+                                 std::to_string(k) + " '" + shown.lines[k] + "'";
+        }
+    }
+
+    std::shared_ptr<CRecordingWindow> m_pWindow = std::make_shared<CRecordingWindow>();
+    CHostList m_Hosts{{isolated::HOST_ADDRESS}};
+    std::shared_ptr<CParvexState> m_pState;
+    std::uint16_t m_nPort = 0;
+    std::unique_ptr<CFakeDevice> m_pWatcher; // every broadcast request to the test's port
+    std::vector<std::unique_ptr<CFakeDevice>> m_Devices;
+    std::mutex m_ViolationLock;
+    std::string m_strViolation;
+};
+
+TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
+{
+    Device(ANY, Always(MakeReply(0x0A4D0015, "02:00:00:00:00:15", "One", "TSQ", "S-1")));
+    Device(ANY, Always(MakeReply(0x0A4D0016, "02:00:00:00:00:16", "Two", "Corvane", "S-2")), 150ms);
+    Device(ANY, Always(MakeReply(0x0A4D0017, "02:00:00:00:00:17", "Three", "Other", "S-3")), 300ms);
+    CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
+    CFakeDevice& subnet = Device(isolated::SUBNET_BROADCAST, {});
+    // Settings left over from before the window opened, which the opening resets.
+    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+    m_Hosts.Set({isolated::HOST_ADDRESS, isolated::HOST_ADDRESS});
+    m_pState->PopSubnetBroadcast();
+    ASSERT_EQ(m_pState->GetSubnetCount(), 1);
+
+    m_pState->OnInitDialog();
+
+    EXPECT_FALSE(m_pState->GetStopSearch());
+    EXPECT_TRUE(m_pState->IsSearchRunning());
+    EXPECT_EQ(m_pState->GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(m_pState->GetCustomBroadcast(), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pState->GetSubnetCount(), 0) << "attempt 0 of mode 2 takes no subnet";
+
+    // Once the third cycle begins, the second cycle's replies have all been merged.
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 5, 10s))
+        << ::testing::PrintToString(m_pWindow->Log());
+    const auto shown = m_pWindow->Snapshot();
+    EXPECT_EQ(shown.lines,
+              (std::vector<std::string>{"TSQ:  One", "Corvane:  Two", "Other:  Three"}));
+    EXPECT_EQ(shown.selectedLine, 0);
+    EXPECT_EQ(shown.Text(IDC_IP_ADDRESS), "10.77.0.21");
+    EXPECT_EQ(shown.Text(IDC_DETAILS_CAPTION), "Device Details:  One");
+    EXPECT_EQ(shown.Count("GetSelectedDeviceLine"), 0) << "no selection-change handler ran";
+    const std::vector<std::string> expected =
+        Join({CLEARED,
+              {SEARCHING, SEARCHING, "AddDeviceLine TSQ:  One", "SelectDeviceLine 0"},
+              Shown("10.77.0.21", "02:00:00:00:00:15", "TSQ", "S-1", "One"),
+              {"AddDeviceLine Corvane:  Two", "AddDeviceLine Other:  Three", SEARCHING, SEARCHING,
+               SEARCHING}});
+    EXPECT_EQ(m_pWindow->Log(), expected);
+
+    // Attempt 0 went to 255.255.255.255, attempt 1 to the subnet broadcast.
+    ASSERT_TRUE(subnet.WaitForRequests(1, 2s));
+    ASSERT_EQ(allOnes.Requests(), 1) << "attempt 3 is the next to go there";
+    EXPECT_LT(allOnes.RequestTimes()[0], subnet.RequestTimes()[0]);
+}
+
+TEST_F(SearchWorker, ConflictEmptiesTheListAndTheNextCycleRebuildsIt)
+{
+    const std::uint32_t shared = 0x0A4D0020;
+    Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
+    // Same address, another MAC text, and only to the first request.
+    Device(
+        ANY,
+        [shared](int request)
+        {
+            return request == 0 ? std::vector<std::string>{MakeReply(shared, "02:00:00:00:00:21",
+                                                                     "Intruder")}
+                                : std::vector<std::string>{};
+        },
+        150ms);
+
+    m_pState->OnInitDialog();
+
+    ASSERT_TRUE(m_pWindow->WaitForCall("SetDlgItemText 1012 Device Details:  Kept", 2, 5s));
+    const auto shown = m_pWindow->Snapshot();
+    const auto kept = Join({{"AddDeviceLine TSQ:  Kept", "SelectDeviceLine 0"},
+                            Shown("10.77.0.32", "02:00:00:00:00:20", "TSQ", "SN1", "Kept")});
+    std::vector<std::string> log;
+    for (const auto& call : shown.log)
+        log.push_back(call.text);
+    EXPECT_EQ(log,
+              Join({CLEARED, {SEARCHING, SEARCHING}, kept, CLEARED, {SEARCHING, SEARCHING}, kept}));
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Kept"});
+    // The conflict ended the cycle at once instead of waiting 2 s for more replies.
+    ASSERT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
+    const auto requests = m_pWatcher->RequestTimes();
+    EXPECT_LT(requests[1] - requests[0], 1500ms);
+}
+
+TEST_F(SearchWorker, DeviceThatChangesItsAddressIsListedAnewAfterAnEmptiedList)
+{
+    Device(ANY,
+           [](int request)
+           {
+               const std::uint32_t ip = request == 0 ? 0x0A4D001F : 0x0A4D0020;
+               return std::vector<std::string>{MakeReply(ip, "02:00:00:00:00:1f", "Mover")};
+           });
+
+    m_pState->OnInitDialog();
+
+    ASSERT_TRUE(m_pWindow->WaitForText(IDC_IP_ADDRESS, "10.77.0.31", 5s));
+    ASSERT_TRUE(m_pWindow->WaitForText(IDC_IP_ADDRESS, "10.77.0.32", 8s));
+    const auto shown = m_pWindow->Snapshot();
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Mover"});
+    EXPECT_EQ(shown.Count("ResetDeviceLines"), 2) << "once at the start, once for the conflict";
+    EXPECT_EQ(shown.Count("AddDeviceLine TSQ:  Mover"), 2);
+    ASSERT_TRUE(m_pWatcher->WaitForRequests(3, 2s));
+    EXPECT_EQ(m_pWatcher->Requests(), 3) << "listed again by the cycle after the conflict";
+    Device_Description entry;
+    ASSERT_TRUE(m_pState->m_DeviceList.CopyEntry(0, entry));
+    EXPECT_EQ(entry.ipaddr, 0x0A4D0020u);
+}
+
+TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh)
+{
+    Device(ANY, Always(MakeReply(0x0A4D0028, "02:00:00:00:00:28", "Only")));
+    CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(m_pWindow->WaitForText(IDC_DETAILS_CAPTION, "Device Details:  Only", 5s));
+
+    m_pState->OnSearchButtonClicked();
+    const auto clicked = Clock::now();
+    EXPECT_TRUE(m_pState->GetStopSearch());
+    EXPECT_TRUE(m_pState->IsSearchRunning()) << "still in its cycle";
+    EXPECT_EQ(m_pWindow->Text(IDC_STATUS), "Busy Ending Search...Please Wait");
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Stop Search");
+    // A second click while it ends starts nothing and keeps saying so.
+    m_pState->OnSearchButtonClicked();
+    EXPECT_TRUE(m_pState->GetStopSearch());
+
+    ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 5s));
+    const auto ended = Clock::now();
+    ASSERT_TRUE(m_pState->WaitForWorkers(2s));
+    EXPECT_FALSE(m_pState->IsSearchRunning());
+    EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
+    EXPECT_LT(ended - clicked, 4s);
+    auto log = m_pWindow->Log();
+    const auto firstEnding = std::find(log.begin(), log.end(), ENDING);
+    ASSERT_NE(firstEnding, log.end());
+    EXPECT_EQ(std::vector<std::string>(firstEnding, log.end()),
+              (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}));
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
+    EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
+    EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
+
+    const std::size_t mark = log.size();
+    m_pState->OnSearchButtonClicked();
+    EXPECT_FALSE(m_pState->GetStopSearch());
+    EXPECT_TRUE(m_pState->IsSearchRunning());
+    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Only", 2, 5s));
+    log = m_pWindow->Log();
+    std::vector<std::string> restart(log.begin() + static_cast<std::ptrdiff_t>(mark), log.end());
+    // Here the test's thread plays the window's, so the new worker's first calls may come
+    // before the label; on a real window they wait for it.
+    EXPECT_EQ(std::count(restart.begin(), restart.end(), BUTTON_STOP), 1);
+    restart.erase(std::find(restart.begin(), restart.end(), BUTTON_STOP));
+    EXPECT_EQ(restart[0], "ResetDeviceLines") << "the list is emptied at once";
+    EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"});
+    EXPECT_TRUE(allOnes.WaitForRequests(2, 2s)) << "the new worker starts again at attempt 0";
+}
+
+// Opens the window from a thread of a new, empty network namespace (no interface up, no
+// route); the search worker it starts lives there too, so every send it makes is refused.
+void OpenInEmptyNetwork(CParvexState& state)
+{
+    CUdpPeer probe(ANY, 0);
+    ASSERT_FALSE(probe.SendTo("x", 0xFFFFFFFF, 9)) << "this namespace was meant to have no route";
+    state.OnInitDialog();
+}
+
+TEST_F(SearchWorker, EverySendFailing_PauseAttemptMovesOnAndStopEndsAfterThePause)
+{
+    RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
+    ASSERT_TRUE(m_pState->IsSearchRunning());
+
+    ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 1, 3s));
+    EXPECT_EQ(m_Hosts.Calls(), 0) << "attempt 0 goes to 255.255.255.255";
+    ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 2, 9s));
+    EXPECT_EQ(m_Hosts.Calls(), 1) << "attempt 1 took a subnet broadcast";
+    m_pState->OnSearchButtonClicked();
+    ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 8s));
+
+    const auto shown = m_pWindow->Snapshot();
+    std::vector<std::string> log;
+    for (const auto& call : shown.log)
+        log.push_back(call.text);
+    EXPECT_EQ(
+        log, Join({CLEARED,
+                   {SEARCHING, NO_NETWORK, SEARCHING, NO_NETWORK, ENDING, BUTTON_START, STOPPED}}));
+    const auto pause = TimeOf(shown, SEARCHING, 2) - TimeOf(shown, NO_NETWORK, 1);
+    EXPECT_GE(pause, 4500ms);
+    EXPECT_LT(pause, 8s);
+    const auto stopPause = TimeOf(shown, STOPPED, 1) - TimeOf(shown, NO_NETWORK, 2);
+    EXPECT_GE(stopPause, 4500ms) << "the stop takes effect when the pause is over";
+    EXPECT_LT(stopPause, 8s);
+    EXPECT_TRUE(m_pState->WaitForWorkers(2s));
+    EXPECT_EQ(m_pWatcher->Requests(), 0);
+}
+
+TEST_F(SearchWorker, CloseDuringThePauseEndsTheWorkerAtOnceWithoutReachingTheWindow)
+{
+    RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
+    ASSERT_TRUE(m_pState->IsSearchRunning());
+    ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 1, 3s));
+
+    const auto closed = Clock::now();
+    m_pState->Close();
+    const auto log = m_pWindow->Log();
+
+    ASSERT_TRUE(m_pState->WaitForWorkers(3s));
+    EXPECT_LT(Clock::now() - closed, 2s) << "not after the 5 s pause";
+    EXPECT_EQ(m_pWindow->Log(), log);
+    EXPECT_EQ(log.back(), NO_NETWORK);
+}
+
+TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMergingIt)
+{
+    CFakeDevice& device = Device(ANY, Always(MakeReply(0x0A4D0030, "02:00:00:00:00:30", "Here")));
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(m_pWindow->WaitForText(IDC_DETAILS_CAPTION, "Device Details:  Here", 5s));
+
+    m_pState->Close();
+    const auto log = m_pWindow->Log();
+    const auto closed = Clock::now();
+    ASSERT_TRUE(device.ReplyToLastRequester(MakeReply(0x0A4D0031, "02:00:00:00:00:31", "Late")));
+
+    ASSERT_TRUE(m_pState->WaitForWorkers(3s));
+    EXPECT_LT(Clock::now() - closed, 1500ms) << "ended on the reply, not at the 2 s time-out";
+    EXPECT_EQ(m_pWindow->Log(), log);
+    EXPECT_EQ(m_pState->m_DeviceList.Size(), 1u);
+}
+
+TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt)
+{
+    CFakeDevice& custom =
+        Device(isolated::LOOPBACK, Always(MakeReply(0x7F000001, "02:00:00:00:00:7f", "Custom")));
+    CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(allOnes.WaitForRequests(1, 3s));
+
+    // As the settings dialog does: the address first, then the mode.
+    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+
+    // Attempt 1 of mode 4 goes to the custom address; attempt 0 would have taken a subnet.
+    ASSERT_TRUE(custom.WaitForRequests(1, 5s));
+    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Custom", 1, 3s));
+    EXPECT_EQ(allOnes.Requests(), 1);
+    EXPECT_EQ(m_Hosts.Calls(), 0);
+
+    m_pState->SetBroadcastMode(BROADCAST_CUSTOM);
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING_CUSTOM, 2, 5s));
+    ASSERT_TRUE(custom.WaitForRequests(2, 3s));
+    std::vector<std::string> statuses;
+    for (const auto& call : m_pWindow->Log())
+        if (call.rfind("SetDlgItemText 1005 Searching", 0) == 0)
+            statuses.push_back(call);
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{SEARCHING, SEARCHING, SEARCHING_BOTH, SEARCHING_BOTH,
+                                        SEARCHING_CUSTOM, SEARCHING_CUSTOM}));
+    EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Custom"});
+}
+} // namespace

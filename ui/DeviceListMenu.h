@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CParvexState;
+class QAction;
+class QListWidget;
+class QMenu;
+class QWidget;
+
+// The device list's context menu: "Copy Device Details" (also Ctrl+C in the list) puts the
+// selected device's fields on the clipboard; "Export Device List..." writes the whole list
+// as CSV. Both read copies of the device list, as every reader on the window thread does.
+class CDeviceListMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asks where to export; an empty answer cancels. Tests give their own.
+    using ChooseExportPath = std::function<QString(QWidget* owner)>;
+
+    CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState> state, QWidget& owner);
+
+    void OnCopyDeviceDetails();
+    void OnExportDeviceList();
+
+    void SetChooseExportPath(ChooseExportPath choose) { m_ChooseExportPath = std::move(choose); }
+    QMenu& Menu() { return *m_pMenu; }
+
+private:
+    void UpdateActions();
+
+    QListWidget& m_List;
+    std::shared_ptr<CParvexState> m_pState;
+    QWidget& m_Owner;
+    QMenu* m_pMenu;
+    QAction* m_pCopyAction;
+    QAction* m_pExportAction;
+    ChooseExportPath m_ChooseExportPath;
+};
