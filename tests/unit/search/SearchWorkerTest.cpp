@@ -180,7 +180,11 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
               Shown("10.77.0.21", "02:00:00:00:00:15", "TSQ", "S-1", "One"),
               {"AddDeviceLine Corvane:  Two", "AddDeviceLine Other:  Three", SEARCHING, SEARCHING,
                SEARCHING}});
-    EXPECT_EQ(m_pWindow->Log(), expected);
+    // The worker goes on into its third cycle meanwhile: compare up to where it was seen.
+    auto log = m_pWindow->Log();
+    ASSERT_GE(log.size(), expected.size());
+    log.resize(expected.size());
+    EXPECT_EQ(log, expected);
 
     // Attempt 0 went to 255.255.255.255, attempt 1 to the subnet broadcast.
     ASSERT_TRUE(subnet.WaitForRequests(1, 2s));
