@@ -49,7 +49,7 @@ std::shared_ptr<CRecordingWindow> OneCycle(std::uint16_t port)
 void Burst(int count)
 {
     CSimulator sim;
-    if (!sim.Start({"--count", std::to_string(count), "--log", "/dev/null"}))
+    if (!sim.Start({"--count", std::to_string(count)}))
     {
         std::printf("| %6d | simulator failed: %s |\n", count, sim.Error().c_str());
         return;

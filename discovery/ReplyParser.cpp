@@ -1,6 +1,7 @@
 #include "discovery/ReplyParser.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace
@@ -91,23 +92,9 @@ struct TagPair
         endLength = name.size() + 3;
     }
 };
-} // namespace
-
-int GetTagValue(std::string_view text, std::string_view name, int mode, std::uint32_t* number,
-                TagValue* value)
+// Stores an element's value as `mode` says.
+void StoreValue(std::string_view element, int mode, std::uint32_t* number, TagValue* value)
 {
-    const TagPair tags(name);
-    if (tags.beginLength == 0)
-        return TAG_NO_OPEN;
-    const std::size_t open = text.find(std::string_view(tags.begin, tags.beginLength));
-    if (open == std::string_view::npos)
-        return TAG_NO_OPEN;
-    const std::size_t start = open + tags.beginLength;
-    const std::size_t close = text.find(std::string_view(tags.end, tags.endLength), start);
-    if (close == std::string_view::npos)
-        return TAG_NO_CLOSE;
-    const std::string_view element = text.substr(start, close - start);
-
     switch (mode)
     {
     case TAG_HEX:
@@ -130,7 +117,66 @@ int GetTagValue(std::string_view text, std::string_view name, int mode, std::uin
     default:
         break;
     }
+}
+
+// The value of the element whose opening tag stands at `open`, up to the first closing tag
+// after it; TAG_NO_CLOSE when there is none.
+int ElementAt(std::string_view text, const TagPair& tags, std::size_t open,
+              std::string_view& element)
+{
+    const std::size_t start = open + tags.beginLength;
+    const std::size_t close = text.find(std::string_view(tags.end, tags.endLength), start);
+    if (close == std::string_view::npos)
+        return TAG_NO_CLOSE;
+    element = text.substr(start, close - start);
     return TAG_OK;
+}
+
+constexpr std::array<std::string_view, 8> REPLY_TAGS = {"ipaddr",  "netmask", "gateway", "iptype",
+                                                        "macaddr", "desc",    "type",    "sn"};
+
+// Where each reply tag first opens, from one pass over the text's '<' characters: the same
+// positions a search for each tag from the text's start would give, found once rather than
+// eight times.
+std::array<std::size_t, REPLY_TAGS.size()> FirstOpenings(std::string_view text)
+{
+    std::array<std::size_t, REPLY_TAGS.size()> openings;
+    openings.fill(std::string_view::npos);
+    std::size_t missing = REPLY_TAGS.size();
+    for (std::size_t at = text.find('<'); at != std::string_view::npos && missing > 0;
+         at = text.find('<', at + 1))
+    {
+        const std::string_view rest = text.substr(at + 1);
+        for (std::size_t i = 0; i < REPLY_TAGS.size(); ++i)
+        {
+            const std::string_view name = REPLY_TAGS[i];
+            if (openings[i] == std::string_view::npos && rest.size() > name.size() &&
+                rest[name.size()] == '>' && rest.substr(0, name.size()) == name)
+            {
+                openings[i] = at;
+                --missing;
+                break; // no two tags open at one place
+            }
+        }
+    }
+    return openings;
+}
+} // namespace
+
+int GetTagValue(std::string_view text, std::string_view name, int mode, std::uint32_t* number,
+                TagValue* value)
+{
+    const TagPair tags(name);
+    if (tags.beginLength == 0)
+        return TAG_NO_OPEN;
+    const std::size_t open = text.find(std::string_view(tags.begin, tags.beginLength));
+    if (open == std::string_view::npos)
+        return TAG_NO_OPEN;
+    std::string_view element;
+    const int result = ElementAt(text, tags, open, element);
+    if (result == TAG_OK)
+        StoreValue(element, mode, number, value);
+    return result;
 }
 
 std::int32_t DeviceKindOfType(std::string_view type)
@@ -144,23 +190,27 @@ std::int32_t DeviceKindOfType(std::string_view type)
 
 bool ParseReply(std::string_view text, Device_Description& record)
 {
-    std::uint32_t number = 0;
-    for (auto [name, field] : {std::pair{"ipaddr", &record.ipaddr}, {"netmask", &record.netmask},
-                               {"gateway", &record.gateway}, {"iptype", &record.iptype}})
+    // Reads the elements in their fixed order and stores each at once, exactly as reading them
+    // one by one with GetTagValue would.
+    const auto openings = FirstOpenings(text);
+    std::uint32_t* numbers[] = {&record.ipaddr, &record.netmask, &record.gateway, &record.iptype};
+    std::string* texts[] = {&record.macaddr, &record.desc, &record.type, &record.sn};
+    for (std::size_t i = 0; i < REPLY_TAGS.size(); ++i)
     {
-        if (GetTagValue(text, name, TAG_HEX, &number, nullptr) != TAG_OK)
+        std::string_view element;
+        if (openings[i] == std::string_view::npos ||
+            ElementAt(text, TagPair(REPLY_TAGS[i]), openings[i], element) != TAG_OK)
             return false;
-        *field = number;
-    }
-
-    TagValue value{};
-    for (auto [name, field] : {std::pair{"macaddr", &record.macaddr}, {"desc", &record.desc},
-                               {"type", &record.type}, {"sn", &record.sn}})
-    {
-        if (GetTagValue(text, name, TAG_TEXT, nullptr, &value) != TAG_OK)
-            return false;
-        field->assign(value.data());
-        if (field == &record.type)
+        if (i < 4)
+        {
+            StoreValue(element, TAG_HEX, numbers[i], nullptr);
+            continue;
+        }
+        // The text as the 64-byte room holds it: at most 63 characters, ended by a zero byte.
+        element = element.substr(0, TAG_VALUE_ROOM - 1);
+        element = element.substr(0, element.find('\0'));
+        texts[i - 4]->assign(element);
+        if (texts[i - 4] == &record.type)
             record.kind = DeviceKindOfType(record.type);
     }
     return true;

@@ -14,6 +14,30 @@ void Check(bool holds)
     if (!holds)
         std::abort();
 }
+
+// The reply read element by element with the tag reader: what the one-pass parser must equal.
+bool ParseOneByOne(std::string_view text, Device_Description& record)
+{
+    std::uint32_t number = 0;
+    for (auto [name, field] : {std::pair{"ipaddr", &record.ipaddr}, {"netmask", &record.netmask},
+                               {"gateway", &record.gateway}, {"iptype", &record.iptype}})
+    {
+        if (GetTagValue(text, name, TAG_HEX, &number, nullptr) != TAG_OK)
+            return false;
+        *field = number;
+    }
+    TagValue value{};
+    for (auto [name, field] : {std::pair{"macaddr", &record.macaddr}, {"desc", &record.desc},
+                               {"type", &record.type}, {"sn", &record.sn}})
+    {
+        if (GetTagValue(text, name, TAG_TEXT, nullptr, &value) != TAG_OK)
+            return false;
+        field->assign(value.data());
+        if (field == &record.type)
+            record.kind = DeviceKindOfType(record.type);
+    }
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(field->size() <= TAG_VALUE_ROOM - 1 && field->find('\0') == std::string::npos);
     if (whole)
         Check(record.kind == DeviceKindOfType(record.type));
+    Device_Description reference;
+    Check(ParseOneByOne(text, reference) == whole && reference == record);
 
     // Tag names and modes from the input itself, as a device cannot choose them but the
     // reader must not care.

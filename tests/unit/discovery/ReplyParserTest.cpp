@@ -248,3 +248,51 @@ TEST(DeviceKind, WholeTypeTextCaseSensitive)
     for (const auto& row : rows)
         EXPECT_EQ(DeviceKindOfType(row.type), row.kind) << '"' << row.type << '"';
 }
+
+TEST(ReplyParser, AgreesWithReadingEachElementInTurn)
+{
+    // Replies built from pieces that trip a one-pass reader: repeated, nested, unclosed and
+    // near-miss tags, in every order the generator gives.
+    const std::string longValue(70, 'v');
+    const char* pieces[] = {"<ipaddr>a</ipaddr>", "<netmask>b</netmask>", "<gateway>c</gateway>",
+                            "<iptype>d</iptype>", "<macaddr>m</macaddr>", "<desc>x</desc>",
+                            "<type>TSQ</type>",   "<sn>s</sn>",           "<sn>",
+                            "</type>",            "<typ>",                "<desc><type>Corvane",
+                            "<ipaddr >",          "<<iptype>>",           "</sn></desc>",
+                            longValue.c_str()};
+    std::uint32_t seed = 12345;
+    int wholeReplies = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+        const int count = 12 + static_cast<int>(seed % 14);
+        for (int i = 0; i < count; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        Device_Description fast = OldRecord();
+        Device_Description slow = OldRecord();
+        const bool whole = ParseReply(text, fast);
+
+        bool complete = true;
+        std::uint32_t number = 0;
+        for (auto [name, field] : {std::pair{"ipaddr", &slow.ipaddr}, {"netmask", &slow.netmask},
+                                   {"gateway", &slow.gateway}, {"iptype", &slow.iptype}})
+            if (complete && (complete = GetTagValue(text, name, TAG_HEX, &number, nullptr) == TAG_OK))
+                *field = number;
+        TagValue value{};
+        for (auto [name, field] : {std::pair{"macaddr", &slow.macaddr}, {"desc", &slow.desc},
+                                   {"type", &slow.type}, {"sn", &slow.sn}})
+            if (complete && (complete = GetTagValue(text, name, TAG_TEXT, nullptr, &value) == TAG_OK))
+            {
+                field->assign(value.data());
+                if (field == &slow.type)
+                    slow.kind = DeviceKindOfType(slow.type);
+            }
+        ASSERT_EQ(whole, complete) << text;
+        ASSERT_EQ(fast, slow) << text;
+        wholeReplies += whole;
+    }
+    EXPECT_GT(wholeReplies, 100) << "the rounds must include whole replies too";
+}
