@@ -117,6 +117,7 @@ private slots:
     void f1ShowsHelp();
     void closingEndsAtOnceAndCutsWorkersOff();
     void contextMenuCopiesAndExports();
+    void actionsReportOnTheStatusLine();
     void screenshots();
 
 private:
@@ -597,6 +598,64 @@ void CParvexDlgTests::contextMenuCopiesAndExports()
     dlg->DeviceListMenu().OnExportDeviceList();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
+}
+
+// The three actions from the window's own controls, with a picture of each status text.
+void CParvexDlgTests::actionsReportOnTheStatusLine()
+{
+    const QString folder = QStringLiteral(PARVEX_SCREENSHOT_DIR);
+    QVERIFY(QDir().mkpath(folder));
+    CUdpPeer peer(0);
+    auto dlg = OpenWindow(peer);
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+
+    // Each status text of interest is photographed the moment it is shown, since the search
+    // writes its own text again at every cycle.
+    const QStringList wanted = {"No Devices available to open",
+                                "Sending Device Reset to 00:1b:2c:00:00:15",
+                                "Retry Search - device should appear within 30 seconds",
+                                "Starting LED blink to locate selected T5...",
+                                "LEDs blinking on: Press line 1"};
+    QStringList seen;
+    connect(dlg->Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged, this,
+            [&](const QString& text)
+            {
+                const int k = wanted.indexOf(text);
+                if (k >= 0 && !seen.contains(text))
+                {
+                    seen << text;
+                    dlg->grab().save(folder + QString("/action_%1.png").arg(k + 1));
+                }
+            });
+
+    // Nothing listed yet: a double-click has nothing to open.
+    dlg->OnDblclkDeviceList();
+    QCOMPARE(Text(*dlg, IDC_STATUS), wanted[0]);
+
+    std::vector<std::uint8_t> resetRequest;
+    const auto answer = [&](const CUdpPeer::Datagram& datagram)
+    {
+        if (IsResetRequest(datagram))
+            resetRequest = datagram.bytes;
+        else if (datagram.bytes.size() == 512 && datagram.bytes[1] == 0x02)
+            peer.Reply(datagram, std::string(datagram.bytes.begin(), datagram.bytes.end()));
+    };
+    QVERIFY(Serve(
+        peer, {PRESS_1}, [&] { return list->count() == 1; }, 5000, answer));
+
+    dlg->Item<QLineEdit>(IDC_RESET_MAC)->setText("00:1b:2c:00:00:15");
+    QTest::mouseClick(dlg->GetDlgItem(IDC_RESET_BUTTON), Qt::LeftButton);
+    QVERIFY(Serve(
+        peer, {PRESS_1}, [&] { return seen.contains(wanted[2]); }, 6000, answer));
+    QVERIFY(seen.contains(wanted[1]));
+    QCOMPARE(std::string(resetRequest.begin() + 1, resetRequest.begin() + 23),
+             std::string("RESET00:1b:2c:00:00:15"));
+
+    QTest::mouseClick(dlg->GetDlgItem(IDC_EXECUTE), Qt::LeftButton);
+    QVERIFY(Serve(
+        peer, {PRESS_1}, [&] { return seen.contains(wanted[4]); }, 5000, answer));
+    QCOMPARE(seen, wanted);
 }
 
 void CParvexDlgTests::screenshots()
