@@ -1,12 +1,11 @@
 #include "cli/CliCommands.h"
 
 #include "actions/DeviceActions.h"
+#include "cli/ConsoleOutput.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceFormats.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
-
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -31,7 +30,7 @@ CConsoleWindow::StatusSink MakeStatusSink(bool quiet)
 {
     if (quiet)
         return {};
-    const bool live = ::isatty(STDERR_FILENO);
+    const bool live = StatusLineIsLive();
     return [live, last = std::string()](const std::string& status, int devices) mutable {
         if (live)
         {
@@ -46,7 +45,7 @@ CConsoleWindow::StatusSink MakeStatusSink(bool quiet)
 
 void EndLiveLine(bool quiet)
 {
-    if (!quiet && ::isatty(STDERR_FILENO))
+    if (!quiet && StatusLineIsLive())
         std::fprintf(stderr, "\n");
 }
 

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/ConsoleOutput.h"
 
 #include <CLI/CLI.hpp>
 
@@ -60,6 +61,7 @@ std::optional<CliSettings> Settings(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
+    UseBinaryStandardOutput();
     CLI::App app{"Finds Tessaron encoders on the local network, resets them or makes them "
                  "blink.\nExit status: 0 found / done, 1 none found / failed, 2 usage error."};
     app.set_version_flag("--version", std::string("parvex-cli ") + PARVEX_VERSION);

@@ -1,6 +1,8 @@
 #include "platform/UdpSocket.h"
 
 #include <winsock2.h>
+
+#include <mswsock.h>
 #include <ws2tcpip.h>
 
 #include <atomic>
@@ -15,7 +17,10 @@ WSADATA g_wsaData; // written by the start-up; nothing reads it
 std::atomic<int> g_nStarts{0};
 std::atomic<int> g_nCleanups{0};
 
-SOCKET Native(SocketHandle socket) { return static_cast<SOCKET>(socket); }
+SOCKET Native(SocketHandle socket)
+{
+    return static_cast<SOCKET>(socket);
+}
 } // namespace
 
 void StartSocketLibrary()
@@ -31,12 +36,30 @@ void CleanupSocketLibrary()
     ++g_nCleanups;
 }
 
-int SocketLibraryStartCount() { return g_nStarts; }
-int SocketLibraryCleanupCount() { return g_nCleanups; }
+int SocketLibraryStartCount()
+{
+    return g_nStarts;
+}
+int SocketLibraryCleanupCount()
+{
+    return g_nCleanups;
+}
 
 SocketHandle OpenUdpSocket()
 {
-    return static_cast<SocketHandle>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket == INVALID_SOCKET)
+        return NO_SOCKET;
+    // A browser that the shell starts must not inherit our sockets.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    // Windows reports an ICMP "port unreachable" for an earlier send as a failed receive on
+    // the socket; a unicast search that no device answers must time out as it does elsewhere,
+    // not fail.
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    ::WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
+               nullptr);
+    return static_cast<SocketHandle>(socket);
 }
 
 void CloseSocket(SocketHandle socket)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+CDeviceList::CDeviceList(std::size_t maxEntries) : m_nMaxEntries(maxEntries > 0 ? maxEntries : 1) {}
+
 template <class Device> std::int32_t CDeviceList::MergeAs(Device&& device)
 {
     std::lock_guard lock(m_Lock);
@@ -16,6 +18,8 @@ template <class Device> std::int32_t CDeviceList::MergeAs(Device&& device)
     const bool sharesMac = byMac != m_ByMac.end();
     if (!sharesAddress && !sharesMac)
     {
+        if (m_Entries.size() >= m_nMaxEntries)
+            return ADD_LIST_FULL;
         const std::size_t index = m_Entries.size();
         m_ByAddress.emplace(device.ipaddr, index);
         m_ByMac.emplace(device.macaddr, index);

@@ -26,15 +26,17 @@ std::uint32_t SubnetBroadcastOf(std::uint32_t address)
 
 std::shared_ptr<CParvexState> CParvexState::Create(std::shared_ptr<CWindowOperations> window,
                                                    HostAddressSource hostAddresses,
-                                                   std::uint16_t discoveryPort)
+                                                   std::uint16_t discoveryPort,
+                                                   std::size_t maxListedDevices)
 {
     return std::make_shared<CParvexState>(CreateKey{}, std::move(window), std::move(hostAddresses),
-                                          discoveryPort);
+                                          discoveryPort, maxListedDevices);
 }
 
 CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
-                           HostAddressSource hostAddresses, std::uint16_t discoveryPort)
-    : m_Gate(std::move(window)),
+                           HostAddressSource hostAddresses, std::uint16_t discoveryPort,
+                           std::size_t maxListedDevices)
+    : m_DeviceList(maxListedDevices), m_Gate(std::move(window)),
       m_HostAddresses(hostAddresses ? std::move(hostAddresses)
                                     : HostAddressSource(platform::GetHostAddresses)),
       m_nDiscoveryPort(discoveryPort)

@@ -32,11 +32,14 @@ public:
     using WorkerProc = unsigned (*)(void* window);
 
     // `hostAddresses` empty: the computer's own addresses (platform::GetHostAddresses).
+    // `maxListedDevices` is the device list's cap; tests make it small.
     static std::shared_ptr<CParvexState> Create(std::shared_ptr<CWindowOperations> window,
                                                 HostAddressSource hostAddresses = {},
-                                                std::uint16_t discoveryPort = DISCOVERY_PORT);
+                                                std::uint16_t discoveryPort = DISCOVERY_PORT,
+                                                std::size_t maxListedDevices = MAX_LISTED_DEVICES);
     CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
-                 HostAddressSource hostAddresses, std::uint16_t discoveryPort);
+                 HostAddressSource hostAddresses, std::uint16_t discoveryPort,
+                 std::size_t maxListedDevices);
 
     // The window operations; once the window has closed every call is dropped (reads give
     // empty text and -1), so a late worker never reaches a window that is gone.

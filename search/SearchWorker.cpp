@@ -18,6 +18,12 @@ const char* SearchStringOfMode(std::int32_t mode)
     }
 }
 
+std::string ListFullText(std::size_t maxDevices)
+{
+    return "Device list full - " + std::to_string(maxDevices) +
+           " devices listed; further devices are not shown";
+}
+
 namespace
 {
 enum class CycleEnd
@@ -33,6 +39,7 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
 {
     CWindowOperations& window = state.Window();
     const CCloseSignal& closing = state.Closing();
+    bool fullShown = false;
     for (;;)
     {
         const int received = channel.Receive(CurrentDevice);
@@ -64,6 +71,14 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
             ++state.m_nDeviceCount;
             break;
         }
+        case ADD_LIST_FULL:
+            // Once a cycle, as a flood turns away thousands of devices a second. Also while a
+            // stop is pending: the status line is last-write-wins, and the user should learn
+            // that the list is incomplete whichever cycle meets the cap.
+            if (!fullShown)
+                window.SetDlgItemText(IDC_STATUS, ListFullText(state.m_DeviceList.MaxEntries()));
+            fullShown = true;
+            break;
         default: // already listed: nothing changes, whatever else it now says
             break;
         }

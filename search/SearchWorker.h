@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The program's main loop: cycle after cycle it sends a search request, lists every new
 // device and reports on the status line, until the stop flag is read at the end of a cycle.
@@ -23,3 +25,8 @@ constexpr const char* SEARCH_BUTTON_START = "Start Search";
 
 // The status text of a search cycle in the given broadcast mode.
 const char* SearchStringOfMode(std::int32_t mode);
+
+// Status line 1005 when a new device finds the list at its cap of `maxDevices`: shown once in
+// each cycle that turns a device away, e.g. "Device list full - 65536 devices listed; further
+// devices are not shown".
+std::string ListFullText(std::size_t maxDevices);

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -55,6 +56,27 @@ void SetControlText(QWidget* control, const QString& text)
 QListWidget* DeviceListBox(CTemplateDialog& window)
 {
     return window.Item<QListWidget>(IDC_DEVICE_LIST);
+}
+
+// Qt's event queue runs a posted call only after its post, but Qt is built without
+// ThreadSanitizer, which cannot see that order and takes the captures of the posted functor,
+// written by the worker and read by the window's thread, for a race. Posting under this lock,
+// and taking it before the captures are read, shows TSan the same order. Neither side holds it
+// for longer than a post, and Qt delivers events with its queue unlocked, so it cannot deadlock.
+std::mutex g_PostOrder;
+
+// A burst of replies adds one line per pass of the event loop. Drawing the list after each
+// line made the window the slow end of a large search (10,000 lines took seconds, and the
+// worker waits for each), so while lines keep coming the list is drawn at most once every
+// LINE_REPAINT_MS.
+constexpr int LINE_REPAINT_MS = 40;
+
+void HoldRepaint(QListWidget* list)
+{
+    if (!list->updatesEnabled())
+        return;
+    list->setUpdatesEnabled(false);
+    QTimer::singleShot(LINE_REPAINT_MS, list, [list] { list->setUpdatesEnabled(true); });
 }
 } // namespace
 
@@ -108,8 +130,20 @@ bool CQtWindowOperations::Run(std::function<void(CTemplateDialog&)> work)
     // Posting under the lock: Detach takes it too, so the window cannot be destroyed between
     // the check above and the post. A posted call that the window never runs is dropped with it.
     auto self = shared_from_this();
-    QMetaObject::invokeMethod(
-        m_pWindow, [self, call] { self->Execute(call); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard<std::mutex> posting(g_PostOrder);
+        QMetaObject::invokeMethod(
+            m_pWindow,
+            [self, call]
+            {
+                // Taken before the captures are read: see g_PostOrder.
+                {
+                    const std::lock_guard<std::mutex> posted(g_PostOrder);
+                }
+                self->Execute(call);
+            },
+            Qt::QueuedConnection);
+    }
     ++m_nPending;
     m_Finished.wait(lock, [&] { return call->bDone || !m_pWindow; });
     --m_nPending;
@@ -175,6 +209,7 @@ void CQtWindowOperations::AddDeviceLine(const std::string& text)
             const QSignalBlocker quiet(list);
             // A list item's text is never read as markup, so a description stays what it says.
             list->addItem(line);
+            HoldRepaint(list);
         });
 }
 

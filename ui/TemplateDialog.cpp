@@ -94,6 +94,9 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSortingEnabled(false);
         list->setUniformItemSizes(true);
+        // Lines are added one event-loop pass at a time; a single-pass layout would walk
+        // every line again on each pass, batches only walk the new ones.
+        list->setLayoutMode(QListView::Batched);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy((control.nStyle & CS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                        : Qt::ScrollBarAlwaysOff);

@@ -39,6 +39,7 @@ private:
     int Native() const { return static_cast<int>(m_Socket); }
 #endif
     std::intptr_t m_Socket = -1;
+    std::uint32_t m_dwAddress = 0; // what it was bound to
     std::uint16_t m_nPort = 0;
 };
 

@@ -1,6 +1,12 @@
 #include "tools/sim/SimDevice.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include <array>

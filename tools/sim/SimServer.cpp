@@ -1,5 +1,7 @@
 #include "tools/sim/SimServer.h"
 
+#include "tools/sim/SimFlood.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,24 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace
 {
-// Enough for the largest UDP datagram, so that a datagram's real length is always logged.
-constexpr std::size_t RECEIVE_ROOM = 65536;
 // Per turn of the loop; a burst of 10,000 replies still lets requests in between.
-constexpr int SEND_BATCH = 256;
 constexpr int RECEIVE_BATCH = 256;
-// Requests that queue up behind slow answers are bounded, so a flood cannot grow memory.
-constexpr std::size_t MAX_PENDING_ANSWERS = 1024;
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
 constexpr long long SEND_FAILURES_SHOWN = 20;
 
@@ -46,15 +39,6 @@ sigset_t StopSignals()
     return signals;
 }
 } // namespace
-
-CSimServer::CSimServer(std::vector<SimDevice> devices, SimServerOptions options, CSimLog& log)
-    : m_Devices(std::move(devices)), m_Options(std::move(options)), m_Log(log),
-      m_ReceiveBuffer(RECEIVE_ROOM)
-{
-    m_SearchReplies.reserve(m_Devices.size());
-    for (const SimDevice& device : m_Devices)
-        m_SearchReplies.push_back(BuildSearchReply(device));
-}
 
 CSimServer::~CSimServer()
 {
@@ -113,32 +97,6 @@ bool CSimServer::Start(std::string& error)
     return true;
 }
 
-bool CSimServer::WriteReadyFile(std::string& error) const
-{
-    nlohmann::ordered_json ready;
-    ready["port"] = m_nPort;
-    ready["bind"] = DottedAddress(m_Options.bindAddress);
-    ready["devices"] = m_Devices.size();
-    ready["pid"] = ::getpid();
-    // Written aside and renamed, so that a reader never sees half a file.
-    const std::string aside = m_Options.readyFile + ".part";
-    {
-        std::ofstream file(aside, std::ios::trunc);
-        file << ready.dump() << '\n';
-        if (!file.flush())
-        {
-            error = aside + ": cannot be written";
-            return false;
-        }
-    }
-    if (std::rename(aside.c_str(), m_Options.readyFile.c_str()) != 0)
-    {
-        error = m_Options.readyFile + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 int CSimServer::Run()
 {
     std::array<pollfd, 2> watched{};
@@ -146,7 +104,10 @@ int CSimServer::Run()
     watched[1] = {m_hSocket, POLLIN, 0};
     for (;;)
     {
-        const int ready = ::poll(watched.data(), watched.size(), MillisecondsToNextSend());
+        const int wait = m_pFlood ? SoonerWait(MillisecondsToNextSend(),
+                                               m_pFlood->MillisecondsToNextSend(Clock::now()))
+                                  : MillisecondsToNextSend();
+        const int ready = ::poll(watched.data(), watched.size(), wait);
         if (ready < 0 && errno != EINTR)
         {
             std::fprintf(stderr, "parvex-sim: waiting failed: %s\n", std::strerror(errno));
@@ -167,6 +128,15 @@ int CSimServer::Run()
         if (ready > 0 && (watched[1].revents & POLLIN))
             ReadRequests();
         SendDue();
+        if (m_pFlood)
+            m_pFlood->SendDue(
+                Clock::now(),
+                [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
+                {
+                    const long long sent = m_nSent;
+                    Send(datagram, address, port);
+                    return m_nSent > sent;
+                });
     }
 }
 
@@ -208,75 +178,6 @@ void CSimServer::ReadRequests()
         m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
         Answer(sourceAddress, sourcePort, datagram, request);
     }
-}
-
-void CSimServer::Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
-                        std::span<const std::uint8_t> datagram, const SimRequest& request)
-{
-    PendingAnswer answer;
-    answer.address = sourceAddress;
-    answer.port = sourcePort;
-    answer.due = Clock::now() + std::chrono::milliseconds(m_Options.replyDelayMs);
-    if (request.kind == SimRequestKind::Search)
-    {
-        if (m_Devices.empty())
-            return;
-        answer.search = true;
-    }
-    else if (request.kind == SimRequestKind::Locate)
-    {
-        for (const SimDevice& device : m_Devices)
-            for (SimDatagram& reply : BuildLocateAnswer(device, datagram, request.payload))
-                answer.datagrams.push_back(std::move(reply));
-        if (answer.datagrams.empty())
-            return;
-    }
-    else
-    {
-        return; // a reset is only logged; the devices stay up
-    }
-    if (m_Pending.size() >= MAX_PENDING_ANSWERS)
-    {
-        ++m_nDropped;
-        return;
-    }
-    m_Pending.push_back(std::move(answer));
-}
-
-int CSimServer::MillisecondsToNextSend() const
-{
-    if (m_Pending.empty())
-        return -1;
-    Clock::time_point first = m_Pending.front().due;
-    for (const PendingAnswer& answer : m_Pending)
-        first = std::min(first, answer.due);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(left, 0));
-}
-
-void CSimServer::SendDue()
-{
-    int budget = SEND_BATCH;
-    const auto gap = std::chrono::milliseconds(m_Options.replyGapMs);
-    for (PendingAnswer& answer : m_Pending)
-    {
-        const std::size_t total = answer.search ? m_SearchReplies.size() : answer.datagrams.size();
-        while (budget > 0 && answer.next < total && answer.due <= Clock::now())
-        {
-            const SimDatagram& datagram =
-                answer.search ? m_SearchReplies[answer.next] : answer.datagrams[answer.next];
-            Send(datagram, answer.address, answer.port);
-            ++answer.next;
-            --budget;
-            if (gap.count() > 0)
-                answer.due = Clock::now() + gap;
-        }
-    }
-    std::erase_if(m_Pending,
-                  [this](const PendingAnswer& answer) {
-                      return answer.next >=
-                             (answer.search ? m_SearchReplies.size() : answer.datagrams.size());
-                  });
 }
 
 void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CSimFlood;
+
 struct SimServerOptions
 {
     std::uint32_t bindAddress = 0;       // 0.0.0.0 hears the all-ones and the subnet broadcasts
@@ -31,14 +33,17 @@ public:
     CSimServer& operator=(const CSimServer&) = delete;
 
     // SIGTERM and SIGINT are taken as stop requests only when they are blocked before any of
-    // them can arrive; main does that first of all.
+    // them can arrive; main does that first of all. On Windows the stop requests are Ctrl+C,
+    // Ctrl+Break and the console's closing, and this installs their handler.
     static bool BlockStopSignals();
 
     // Binds the socket, then writes the ready file and announces itself on standard error.
     bool Start(std::string& error);
     std::uint16_t Port() const { return m_nPort; }
+    // A flood that search requests start besides the devices' answers; it must outlive Run.
+    void SetFlood(CSimFlood* flood) { m_pFlood = flood; }
 
-    // Answers requests until SIGTERM or SIGINT. Returns the process's exit code.
+    // Answers requests until a stop request. Returns the process's exit code.
     int Run();
 
 private:
@@ -67,10 +72,16 @@ private:
     std::vector<SimDatagram> m_SearchReplies; // devices do not change, so neither do these
     SimServerOptions m_Options;
     CSimLog& m_Log;
+    CSimFlood* m_pFlood = nullptr;
     std::deque<PendingAnswer> m_Pending;
     std::vector<std::uint8_t> m_ReceiveBuffer;
+#ifdef _WIN32
+    std::uintptr_t m_hSocket = ~std::uintptr_t{0}; // INVALID_SOCKET
+    void* m_hSocketEvent = nullptr;                // set while the socket has datagrams
+#else
     int m_hSocket = -1;
     int m_hSignals = -1;
+#endif
     std::uint16_t m_nPort = 0;
     long long m_nReceived = 0;
     long long m_nSent = 0;

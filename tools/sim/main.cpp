@@ -1,5 +1,6 @@
 #include "tools/sim/SimDevice.h"
 #include "tools/sim/SimFaults.h"
+#include "tools/sim/SimFlood.h"
 #include "tools/sim/SimLog.h"
 #include "tools/sim/SimServer.h"
 
@@ -14,6 +15,12 @@ namespace
 constexpr int EXIT_USAGE = 2;
 constexpr int DEFAULT_DEVICE_COUNT = 3;
 constexpr int MAX_MILLISECONDS = 3600 * 1000;
+#ifdef _WIN32
+constexpr const char* STOP_HELP =
+    "\nStops cleanly, with exit code 0, on Ctrl+C, Ctrl+Break or the closing of its console.";
+#else
+constexpr const char* STOP_HELP = "\nStops cleanly, with exit code 0, on SIGTERM or SIGINT.";
+#endif
 
 int Fail(const std::string& message, int code)
 {
@@ -69,7 +76,30 @@ int main(int argc, char** argv)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--ready-file", options.readyFile,
                    "written with {\"port\":...} once the socket is bound");
-    app.footer(FaultHelp() + "\nStops cleanly, with exit code 0, on SIGTERM or SIGINT.");
+    SimFloodOptions flood;
+    std::string junkKinds = "random,truncated,oversized,untagged";
+    app.add_option("--flood", flood.rate,
+                   "on a search request, also send this many datagrams a second to the "
+                   "requester: made-up devices, each new, mixed with junk; 0 sends none")
+        ->check(CLI::Range(0, MAX_FLOOD_RATE))
+        ->default_val(0);
+    app.add_option("--flood-seconds", flood.seconds, "length of each flood")
+        ->check(CLI::Range(1, MAX_FLOOD_SECONDS))
+        ->default_val(flood.seconds);
+    app.add_option("--flood-junk", flood.junkPercent,
+                   "percent of a flood's datagrams that are junk")
+        ->check(CLI::Range(0, 100))
+        ->default_val(flood.junkPercent);
+    app.add_option("--flood-junk-kinds", junkKinds,
+                   "junk taken in turn: random (bytes), truncated (a reply cut short), oversized "
+                   "(600 bytes), untagged (an element left out)")
+        ->default_val(junkKinds);
+    app.add_option("--flood-times", flood.times,
+                   "search requests that start a flood; one that comes during a flood turns it "
+                   "to its sender")
+        ->check(CLI::Range(1, MAX_FLOOD_TIMES))
+        ->default_val(flood.times);
+    app.footer(FaultHelp() + STOP_HELP);
 
     try
     {
@@ -85,6 +115,8 @@ int main(int argc, char** argv)
 
     SimFaults faults;
     std::string error;
+    if (!ParseFloodJunkKinds(junkKinds, flood.junkKinds, error))
+        return Fail("--flood-junk-kinds: " + error, EXIT_USAGE);
     for (const std::string& name : faultNames)
         if (!AddFault(name, faults, error))
             return Fail("--fault: " + error, EXIT_USAGE);
@@ -103,7 +135,10 @@ int main(int argc, char** argv)
     if (!log.Open(logPath, error))
         return Fail(error, 1);
 
+    CSimFlood flooder(flood);
     CSimServer server(std::move(devices), options, log);
+    if (flooder.Enabled())
+        server.SetFlood(&flooder);
     if (!server.Start(error))
         return Fail(error, 1);
     return server.Run();

@@ -71,7 +71,14 @@ bool CSimulator::Start(const std::vector<std::string>& arguments,
         }
         std::this_thread::sleep_for(POLL_PERIOD);
     }
+    // On Windows a file that has just been renamed into place can still be held by the
+    // renaming call for a moment, and then cannot be opened: read until it can, or time is up.
     m_Ready = nlohmann::json::parse(ReadTextFile(readyPath), nullptr, false);
+    while (!m_Ready.is_object() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(POLL_PERIOD);
+        m_Ready = nlohmann::json::parse(ReadTextFile(readyPath), nullptr, false);
+    }
     if (!m_Ready.is_object() || !m_Ready.contains("port") || !m_Ready["port"].is_number_unsigned())
     {
         m_strError = "parvex-sim's ready file names no port\n" + Diagnostics();

@@ -150,8 +150,11 @@ class ResetTest : public IsolatedNetworkTest
 TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
 {
     std::vector<ResetRun> runs;
+    // Where no empty network can be made (Windows), the rows that need one are left out.
+    const bool emptyNetworkHere = RunInEmptyNetwork([] {}) != NO_EMPTY_NETWORK_HERE;
     for (const ResetRow& row : RESET_ROWS)
-        runs.push_back(ResetRun{row});
+        if (!row.noNetwork || emptyNetworkHere)
+            runs.push_back(ResetRun{row});
     for (ResetRun& run : runs)
     {
         CParvexState* state = run.main->State();

@@ -1,0 +1,465 @@
+// The window under load, offscreen, inside the isolated test network. Each run prints rows of
+// figures; tools/bench/run-benchmarks puts them into one table. Nothing here passes or fails.
+//   parvex_bench_window burst N               one search cycle, N simulated devices answering
+//   parvex_bench_window idle SECONDS [--no-network]
+//                                             CPU of the searching window, nothing answering
+//                                             (--no-network: every send fails)
+//   parvex_bench_window close ROUNDS [--seed S]
+//                                             closing mid-search to the end of the process
+//
+// The close measurement runs the program's own start and exit (CParvexApp::Run) in a child
+// process pointed at the default port, with a simulator there. At a random moment the child
+// presses Esc in the window, as a user would, and writes the moment to its standard output;
+// the parent takes the moment it reaps the child as the end of the process.
+
+#include "e2e/support/Simulator.h"
+#include "search/ControlIds.h"
+#include "search/ParvexState.h"
+#include "search/SearchWorker.h"
+#include "support/IsolatedNetwork.h"
+#include "ui/ParvexApp.h"
+#include "ui/ParvexDlg.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+// A discard port nobody listens on inside the namespace: every cycle waits its 2 s for nothing.
+constexpr std::uint16_t SILENT_PORT = 9;
+constexpr auto BURST_TIMEOUT = 120s;
+constexpr auto CLOSE_CHILD_TIMEOUT = 20s;
+constexpr int TICK_MS = 5;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::int64_t MonotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A line of /proc/self/status such as VmHWM, in MiB; -1 when missing.
+double StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    while (status >> name)
+    {
+        if (name == std::string(field) + ":")
+        {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        std::getline(status, name);
+    }
+    return -1;
+}
+
+void UseOffscreenUnlessAsked()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Ticks of a 5 ms timer on the window's thread; a long gap is a stretch in which the window
+// could not have answered the user.
+class CStallMeter
+{
+public:
+    CStallMeter()
+    {
+        m_Ticks.reserve(64 * 1024);
+        m_Timer.setTimerType(Qt::PreciseTimer);
+        m_Timer.setInterval(TICK_MS);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] { m_Ticks.push_back(Clock::now()); });
+        m_Timer.start();
+        m_Ticks.push_back(Clock::now());
+    }
+
+    // The longest gap between two ticks that overlaps [from, to].
+    double LongestGapMs(Clock::time_point from, Clock::time_point to) const
+    {
+        double longest = 0;
+        for (std::size_t i = 1; i < m_Ticks.size(); ++i)
+            if (m_Ticks[i] >= from && m_Ticks[i - 1] <= to)
+                longest = std::max(longest, Ms(m_Ticks[i] - m_Ticks[i - 1]));
+        return longest;
+    }
+
+private:
+    QTimer m_Timer;
+    std::vector<Clock::time_point> m_Ticks;
+};
+
+// Serves the window's event loop for `period`, waking for nothing else.
+void Serve(std::chrono::milliseconds period)
+{
+    QEventLoop loop;
+    QTimer::singleShot(period, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Serves the window's event loop until `done` holds or `timeout` passes; returns `done()`.
+bool ServeUntil(const std::function<bool()>& done, Clock::duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         if (done() || Clock::now() >= deadline)
+                             loop.quit();
+                     });
+    poll.start(20);
+    loop.exec();
+    return done();
+}
+
+int Burst(int argc, char** argv, int count)
+{
+    CSimulator sim;
+    if (!sim.Start({"--count", std::to_string(count)}))
+    {
+        std::printf("| window | %6d | simulator failed: %s |\n", count, sim.Error().c_str());
+        return 1;
+    }
+    UseOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    const double before = StatusMiB("VmHWM");
+
+    CParvexDlg::Network network;
+    network.nDiscoveryPort = sim.Port();
+    CParvexDlg dlg(network);
+    auto* list = dlg.Item<QListWidget>(IDC_DEVICE_LIST);
+    int listed = 0;
+    Clock::time_point first{}, last{};
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int from, int to)
+                     {
+                         const auto now = Clock::now();
+                         if (listed == 0)
+                             first = now;
+                         last = now;
+                         listed += to - from + 1;
+                     });
+
+    CStallMeter stalls;
+    dlg.show();
+    // One cycle: the stop is asked for at once, as a click on "Stop Search" would.
+    dlg.OnSearchButtonClicked();
+    const auto state = dlg.State();
+    const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); }, BURST_TIMEOUT);
+    const double peak = StatusMiB("VmHWM");
+
+    std::printf("| window | %6d | %6d of %-6d | %9.3f s | %8.1f ms | %6.1f MiB (%5.1f before the "
+                "window) |%s\n",
+                count, listed, count, std::chrono::duration<double>(last - first).count(),
+                listed > 0 ? stalls.LongestGapMs(first, last) : 0.0, peak, before,
+                ended ? "" : " cycle still running at the time-out");
+    dlg.reject();
+    state->WaitForWorkers(5s);
+    return 0;
+}
+
+int Idle(int argc, char** argv, int seconds, bool noNetwork)
+{
+    // The whole process moves into an empty namespace before any thread starts, so the
+    // window's worker finds no route for anything it sends.
+    if (noNetwork && ::unshare(CLONE_NEWNET) != 0)
+    {
+        std::printf("| window | cannot make an empty network namespace: %s |\n",
+                    std::strerror(errno));
+        return 1;
+    }
+    UseOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    CParvexDlg::Network network;
+    network.nDiscoveryPort = SILENT_PORT;
+    CParvexDlg dlg(network);
+    int failedCycles = 0;
+    QObject::connect(dlg.Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged,
+                     [&](const QString& text)
+                     {
+                         if (text == SEARCH_TEXT_NO_NETWORK)
+                             ++failedCycles;
+                     });
+    dlg.show();
+    // Opening the window is not part of the search's idle cost.
+    Serve(500ms);
+    const double start = ProcessCpuSeconds();
+    const auto began = Clock::now();
+    Serve(std::chrono::seconds(seconds));
+    const double cpu = ProcessCpuSeconds() - start;
+    const double wall = std::chrono::duration<double>(Clock::now() - began).count();
+    std::printf("| window    | %-30s | %5.1f s | %7.3f s | %6.3f %% | %3d |\n",
+                noNetwork ? "every send fails (no network)" : "no device answers", wall, cpu,
+                100.0 * cpu / wall, failedCycles);
+    dlg.reject();
+    dlg.State()->WaitForWorkers(7s);
+    return 0;
+}
+
+// --- closing mid-search --------------------------------------------------------------------
+
+int g_nCloseAfterMs = 0;
+
+CParvexDlg* OpenMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dlg = qobject_cast<CParvexDlg*>(widget); dlg && dlg->isVisible())
+            return dlg;
+    return nullptr;
+}
+
+// Runs as the application object is constructed: once the main window is up, Esc goes to the
+// widget with the focus after the chosen delay, the way the user closes the window.
+void ArrangeClose()
+{
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout,
+                     [watch]
+                     {
+                         CParvexDlg* dlg = OpenMainWindow();
+                         if (!dlg)
+                             return;
+                         watch->stop();
+                         QTimer::singleShot(
+                             g_nCloseAfterMs, dlg,
+                             [dlg]
+                             {
+                                 const std::string moment = std::to_string(MonotonicNs()) + "\n";
+                                 [[maybe_unused]] const auto written =
+                                     ::write(STDOUT_FILENO, moment.data(), moment.size());
+                                 QWidget* focus = QApplication::focusWidget();
+                                 QTest::keyClick(focus ? focus : dlg, Qt::Key_Escape);
+                             });
+                     });
+    watch->start(10);
+}
+
+int CloseChild(int argc, char** argv)
+{
+    g_nCloseAfterMs = std::atoi(argv[2]);
+    UseOffscreenUnlessAsked();
+    qAddPreRoutine(ArrangeClose);
+    CParvexApp theApp;
+    return theApp.Run(argc, argv);
+}
+
+struct CloseRound
+{
+    bool ok = false;
+    double closeToEndMs = 0;
+    std::string problem;
+};
+
+CloseRound RunCloseChild(const std::string& self, int delayMs)
+{
+    CloseRound round;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+    {
+        round.problem = "pipe failed";
+        return round;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const std::string delay = std::to_string(delayMs);
+    std::vector<char*> args{const_cast<char*>(self.c_str()), const_cast<char*>("close-child"),
+                            const_cast<char*>(delay.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0)
+    {
+        ::close(out[0]);
+        round.problem = std::string("cannot start: ") + std::strerror(spawned);
+        return round;
+    }
+
+    const auto deadline = Clock::now() + CLOSE_CHILD_TIMEOUT;
+    std::string moment;
+    int status = 0;
+    std::int64_t ended = 0;
+    for (;;)
+    {
+        // Reaped at once when it ends: the 1 ms poll is the resolution of the figure.
+        pollfd watched{out[0], POLLIN, 0};
+        if (::poll(&watched, 1, 1) > 0)
+        {
+            char buffer[64];
+            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+            if (got > 0)
+                moment.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+        {
+            ended = MonotonicNs();
+            break;
+        }
+        if (Clock::now() >= deadline)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::close(out[0]);
+            round.problem = "still running 20 s after it was started";
+            return round;
+        }
+    }
+    ::close(out[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        round.problem = "ended with status " + std::to_string(status);
+        return round;
+    }
+    const std::int64_t closed = std::atoll(moment.c_str());
+    if (closed <= 0)
+    {
+        round.problem = "ended before it was closed";
+        return round;
+    }
+    round.ok = true;
+    round.closeToEndMs = static_cast<double>(ended - closed) / 1e6;
+    return round;
+}
+
+int Close(int rounds, unsigned seed)
+{
+    // A thousand devices answering 2 ms apart: most of each cycle is a trickle of replies, so
+    // the close lands while lines are being added as well as in the quiet wait after them.
+    CSimulator sim;
+    if (!sim.Start(
+            {"--port", std::to_string(DISCOVERY_PORT), "--count", "1000", "--reply-gap", "2"}))
+    {
+        std::printf("| close | simulator on port %u failed: %s |\n", DISCOVERY_PORT,
+                    sim.Error().c_str());
+        return 1;
+    }
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return 1;
+    const std::string self(path, static_cast<std::size_t>(length));
+
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(300, 3000);
+    std::vector<double> figures;
+    int failed = 0;
+    for (int i = 0; i < rounds; ++i)
+    {
+        const int delayMs = delay(random);
+        const CloseRound round = RunCloseChild(self, delayMs);
+        if (round.ok)
+            figures.push_back(round.closeToEndMs);
+        else
+        {
+            ++failed;
+            std::fprintf(stderr, "close round %d (Esc after %d ms): %s\n", i + 1, delayMs,
+                         round.problem.c_str());
+        }
+    }
+    std::sort(figures.begin(), figures.end());
+    if (figures.empty())
+    {
+        std::printf("| in process: CParvexApp::Run, Esc   | 0 of %2d  | not measured |\n", rounds);
+        return 1;
+    }
+    const auto slow = std::count_if(
+        figures.begin(), figures.end(),
+        [](double ms) {
+            return ms > std::chrono::duration<double, std::milli>(CParvexApp::WORKER_GRACE).count();
+        });
+    std::printf("| in process: CParvexApp::Run, Esc   | %2zu of %2d | %7.1f ms | %7.1f ms | "
+                "%7.1f ms | %2zd past the grace |\n",
+                figures.size(), rounds, figures.front(), figures[figures.size() / 2],
+                figures.back(), static_cast<std::ptrdiff_t>(slow));
+    return failed == 0 ? 0 : 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: parvex_bench_window burst N | idle SECONDS [--no-network] | "
+                         "close ROUNDS [--seed S]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    // Every mode sends datagrams, the child of the close rounds too.
+    const std::string problem = isolated::Problem();
+    if (!problem.empty())
+    {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    const std::string mode = argv[1];
+    if (mode == "close-child")
+        return CloseChild(argc, argv);
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int number = std::atoi(argv[2]);
+    if (number <= 0)
+        return Usage();
+    if (mode == "burst")
+        return Burst(argc, argv, number);
+    if (mode == "idle")
+        return Idle(argc, argv, number, argc > 3 && std::strcmp(argv[3], "--no-network") == 0);
+    if (mode == "close")
+    {
+        const unsigned seed = argc > 4 && std::strcmp(argv[3], "--seed") == 0
+                                  ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10))
+                                  : std::random_device{}();
+        std::fprintf(stderr, "close rounds: seed %u\n", seed);
+        return Close(number, seed);
+    }
+    return Usage();
+}

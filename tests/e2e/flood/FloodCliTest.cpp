@@ -1,0 +1,161 @@
+// The command line's search under a flood from the simulator: it keeps working, ends its
+// cycles, stops with the usual texts, and lists no more than the device list's cap.
+
+#include "e2e/support/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+constexpr auto CLI_TIMEOUT = 60s;
+const std::string SEARCHING = "Searching Network for Devices...";
+const std::string NO_NETWORK = "PC Acquiring Network Address...Please Wait";
+const std::string ENDING = "Busy Ending Search...Please Wait";
+const std::string STOPPED = "Device Search Stopped by User";
+const std::string FULL = "Device list full - 65536 devices listed; further devices are not shown";
+// The three devices of `--count 3`.
+const std::set<std::string> SITE = {"192.168.1.10", "192.168.1.11", "192.168.1.12"};
+
+struct CliRun
+{
+    std::optional<int> exitCode;
+    std::vector<std::string> ipaddrs;  // first CSV column of every device row, in order
+    std::vector<std::string> statuses; // standard error, one status text a line
+    Clock::duration took{};
+};
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class FloodCliTest : public SimulatorTest
+{
+protected:
+    // parvex-cli search --format csv with `cycles` cycles against the simulator.
+    CliRun Search(int cycles)
+    {
+        const std::vector<std::string> argv{
+            PARVEX_CLI_PATH, "search", "--cycles", std::to_string(cycles),
+            "--format",      "csv",    "--port",   std::to_string(m_Sim.Port())};
+        ProcessOptions options;
+        options.stdoutPath = m_Files.File("cli-out.txt");
+        options.stderrPath = m_Files.File("cli-err.txt");
+        CProcess cli;
+        CliRun run;
+        const auto started = Clock::now();
+        if (!cli.Start(argv, options))
+        {
+            ADD_FAILURE() << cli.Error();
+            return run;
+        }
+        run.exitCode = cli.Wait(CLI_TIMEOUT);
+        run.took = Clock::now() - started;
+        const auto rows = SplitLines(ReadTextFile(options.stdoutPath));
+        for (std::size_t i = 1; i < rows.size(); ++i) // the header first
+            run.ipaddrs.push_back(rows[i].substr(0, rows[i].find(',')));
+        run.statuses = SplitLines(ReadTextFile(options.stderrPath));
+        return run;
+    }
+
+    CTempDir m_Files;
+};
+
+long long CountSite(const std::vector<std::string>& ipaddrs)
+{
+    return std::count_if(ipaddrs.begin(), ipaddrs.end(),
+                         [](const std::string& ip) { return SITE.count(ip) == 1; });
+}
+
+long long CountFlood(const std::vector<std::string>& ipaddrs)
+{
+    return std::count_if(ipaddrs.begin(), ipaddrs.end(),
+                         [](const std::string& ip) { return ip.rfind("100.", 0) == 0; });
+}
+
+TEST_F(FloodCliTest, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
+{
+    // No oversized junk here: the flooded cycle reads the whole flood.
+    ASSERT_TRUE(
+        StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1", "--flood-junk",
+                        "30", "--flood-junk-kinds", "random,truncated,untagged"}));
+    const CliRun run = Search(3);
+
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_GE(run.ipaddrs.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.ipaddrs.begin(), run.ipaddrs.begin() + 3),
+              (std::vector<std::string>{"192.168.1.10", "192.168.1.11", "192.168.1.12"}))
+        << "the site answers first and is listed once, however many cycles";
+    EXPECT_EQ(CountSite(run.ipaddrs), 3);
+    // 70 % of at most 20,000 datagrams are devices; junk lists nothing.
+    EXPECT_GT(CountFlood(run.ipaddrs), 0);
+    EXPECT_LE(CountFlood(run.ipaddrs), 14000);
+    EXPECT_EQ(run.ipaddrs.size(), static_cast<std::size_t>(3 + CountFlood(run.ipaddrs)));
+
+    // The cycles after the flood went on as usual: a request each, answered, nothing emptied.
+    const auto requests = m_Sim.Log().WaitForLines(3, 2s);
+    EXPECT_EQ(requests.size(), 3u);
+    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), NO_NETWORK), 0);
+    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), FULL), 0);
+    ASSERT_GE(run.statuses.size(), 2u);
+    EXPECT_EQ(run.statuses.front(), SEARCHING);
+    EXPECT_EQ(run.statuses.back(), STOPPED);
+    EXPECT_NE(std::find(run.statuses.begin(), run.statuses.end(), ENDING), run.statuses.end());
+    EXPECT_LT(run.took, 20s) << "three cycles and a one-second flood";
+}
+
+TEST_F(FloodCliTest, OversizedJunkEndsTheFloodedCycleWithTheFailureTextAndTheSearchGoesOn)
+{
+    // A datagram over 512 bytes is a failed read: the cycle ends with the failure text and its
+    // 5-second pause, and the flood goes to the next cycle's new socket while it lasts.
+    ASSERT_TRUE(StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1",
+                                "--flood-junk", "30", "--flood-junk-kinds", "oversized"}));
+    const CliRun run = Search(2);
+
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(CountSite(run.ipaddrs), 3);
+    EXPECT_LT(CountFlood(run.ipaddrs), 100) << "each read stops at the first oversized one";
+    EXPECT_NE(std::find(run.statuses.begin(), run.statuses.end(), NO_NETWORK), run.statuses.end());
+    ASSERT_FALSE(run.statuses.empty());
+    EXPECT_EQ(run.statuses.back(), STOPPED);
+    EXPECT_EQ(m_Sim.Log().WaitForLines(2, 2s).size(), 2u);
+}
+
+TEST_F(FloodCliTest, FloodPastTheCapListsExactlyTheCapAndSaysSo)
+{
+    // 150,000 new devices offered; 65,536 are listed, the site first.
+    ASSERT_TRUE(StartSimulator(
+        {"--count", "3", "--flood", "50000", "--flood-seconds", "3", "--flood-junk", "0"}));
+    const CliRun run = Search(2);
+
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.ipaddrs.size(), 65536u);
+    EXPECT_EQ(CountSite(run.ipaddrs), 3);
+    EXPECT_EQ(CountFlood(run.ipaddrs), 65536 - 3);
+    EXPECT_EQ(std::set<std::string>(run.ipaddrs.begin(), run.ipaddrs.end()).size(), 65536u);
+
+    // The text once, in the flooded cycle; the next cycle merges the site as known and stops.
+    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), FULL), 1);
+    const auto full = std::find(run.statuses.begin(), run.statuses.end(), FULL);
+    const auto ending = std::find(run.statuses.begin(), run.statuses.end(), ENDING);
+    EXPECT_LT(full, ending);
+    ASSERT_FALSE(run.statuses.empty());
+    EXPECT_EQ(run.statuses.back(), STOPPED);
+    EXPECT_EQ(m_Sim.Log().WaitForLines(2, 2s).size(), 2u);
+}
+} // namespace

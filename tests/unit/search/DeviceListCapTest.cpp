@@ -1,0 +1,356 @@
+// The cap on the number of listed devices: the list's merge at and below the cap, and what the
+// search worker shows when a cycle meets a full list.
+
+#include "FakeDevice.h"
+#include "SearchTesting.h"
+
+#include "search/ControlIds.h"
+#include "search/DeviceList.h"
+#include "search/SearchWorker.h"
+#include "support/IsolatedNetwork.h"
+#include "support/UdpPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+const Device_Description A = MakeDevice(0x0A000001, "02:00:00:00:00:01", "One");
+const Device_Description B = MakeDevice(0x0A000002, "02:00:00:00:00:02", "Two");
+const Device_Description C = MakeDevice(0x0A000003, "02:00:00:00:00:03", "Three");
+const Device_Description D = MakeDevice(0x0A000004, "02:00:00:00:00:04", "Four");
+
+struct CapRow
+{
+    const char* name;
+    std::size_t cap;
+    std::vector<Device_Description> listed;
+    Device_Description reply;
+    std::int32_t result;
+};
+
+void PrintTo(const CapRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MergeAtCap : public ::testing::TestWithParam<CapRow>
+{
+};
+
+TEST_P(MergeAtCap, ResultAndList)
+{
+    const CapRow& row = GetParam();
+    CDeviceList list(row.cap);
+    for (const auto& device : row.listed)
+        ASSERT_EQ(list.Merge(device), ADD_APPENDED) << "setting up " << device.macaddr;
+
+    EXPECT_EQ(AddDevice(list, row.reply), row.result);
+
+    std::vector<Device_Description> expected = row.listed;
+    if (row.result == ADD_APPENDED)
+        expected.push_back(row.reply);
+    EXPECT_EQ(list.Snapshot(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MergeAtCap,
+    ::testing::Values(CapRow{"BelowCap_NewDeviceAppended", 3, {A, B}, C, ADD_APPENDED},
+                      CapRow{"AtCap_NewDeviceTurnedAway", 3, {A, B, C}, D, ADD_LIST_FULL},
+                      CapRow{"AtCap_SameDeviceKnown", 3, {A, B, C}, B, ADD_KNOWN},
+                      CapRow{"AtCap_SameDeviceOtherValuesKnown",
+                             3,
+                             {A, B, C},
+                             MakeDevice(C.ipaddr, C.macaddr, "Renamed", "Corvane", "X-9"),
+                             ADD_KNOWN},
+                      CapRow{"AtCap_KnownAddressOtherMacConflict",
+                             3,
+                             {A, B, C},
+                             MakeDevice(A.ipaddr, D.macaddr),
+                             ADD_CONFLICT},
+                      CapRow{"AtCap_KnownMacOtherAddressConflict",
+                             3,
+                             {A, B, C},
+                             MakeDevice(D.ipaddr, C.macaddr),
+                             ADD_CONFLICT},
+                      CapRow{"CapOne_EmptyListTakesTheFirst", 1, {}, A, ADD_APPENDED},
+                      CapRow{"CapOne_SecondTurnedAway", 1, {A}, B, ADD_LIST_FULL},
+                      CapRow{"CapZeroCountsAsOne_EmptyListTakesTheFirst", 0, {}, A, ADD_APPENDED},
+                      CapRow{"CapZeroCountsAsOne_SecondTurnedAway", 0, {A}, B, ADD_LIST_FULL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceListCap, ClearMakesRoomAndATurnedAwayDeviceIsNotRemembered)
+{
+    CDeviceList list(2);
+    ASSERT_EQ(list.Merge(A), ADD_APPENDED);
+    ASSERT_EQ(list.Merge(B), ADD_APPENDED);
+    ASSERT_EQ(list.Merge(C), ADD_LIST_FULL);
+    // C left no trace: its address and MAC text are free for another pairing.
+    EXPECT_EQ(list.Merge(MakeDevice(C.ipaddr, "02:00:00:00:00:99")), ADD_LIST_FULL);
+
+    list.Clear();
+    EXPECT_EQ(list.Merge(C), ADD_APPENDED);
+    EXPECT_EQ(list.Merge(D), ADD_APPENDED);
+    EXPECT_EQ(list.Merge(A), ADD_LIST_FULL);
+    EXPECT_EQ(list.Snapshot(), (std::vector<Device_Description>{C, D}));
+}
+
+TEST(DeviceListCap, DefaultCapIsMaxListedDevices)
+{
+    CDeviceList list;
+    ASSERT_EQ(list.MaxEntries(), MAX_LISTED_DEVICES);
+    for (std::uint32_t i = 0; i < MAX_LISTED_DEVICES; ++i)
+        ASSERT_EQ(list.Merge(MakeDevice(0x64400000u + i, "m" + std::to_string(i))), ADD_APPENDED)
+            << i;
+    EXPECT_EQ(list.Merge(MakeDevice(0x0B000000u, "new")), ADD_LIST_FULL);
+    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u, "m0")), ADD_KNOWN);
+    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u + 65535, "m65535")), ADD_KNOWN);
+    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u + 7, "other")), ADD_CONFLICT);
+    EXPECT_EQ(list.Size(), MAX_LISTED_DEVICES);
+}
+
+// The merge exactly as the list is walked, with a cap on appends.
+struct CCappedScan
+{
+    std::size_t cap;
+    std::vector<Device_Description> entries;
+
+    std::int32_t Add(const Device_Description& device)
+    {
+        for (const auto& TestDevice : entries)
+        {
+            if (TestDevice.ipaddr == device.ipaddr)
+                return TestDevice.macaddr == device.macaddr ? ADD_KNOWN : ADD_CONFLICT;
+            if (TestDevice.macaddr == device.macaddr)
+                return ADD_CONFLICT;
+        }
+        if (entries.size() >= cap)
+            return ADD_LIST_FULL;
+        entries.push_back(device);
+        return ADD_APPENDED;
+    }
+};
+
+TEST(DeviceListCap, SameResultsAsACappedScanOnRandomReplies)
+{
+    for (const unsigned seed : {11u, 12u, 13u})
+    {
+        // Pools larger than the cap, so that the list is often full.
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> pick(0, 15);
+        std::uniform_int_distribution<int> action(0, 99);
+        CDeviceList list(6);
+        CCappedScan scan{6, {}};
+        int counts[4] = {0, 0, 0, 0};
+        for (int step = 0; step < 4000; ++step)
+        {
+            const int address = pick(random);
+            const int mac = action(random) < 80 ? address : pick(random);
+            const Device_Description reply = MakeDevice(
+                0x0A000000u + static_cast<std::uint32_t>(address),
+                "02:00:00:00:01:" + std::to_string(10 + mac), "d" + std::to_string(step));
+            const std::int32_t expected = scan.Add(reply);
+            ASSERT_EQ(list.Merge(reply), expected) << "seed " << seed << " step " << step;
+            ++counts[expected];
+            if (expected == ADD_CONFLICT && action(random) < 50)
+            {
+                list.Clear();
+                scan.entries.clear();
+            }
+        }
+        EXPECT_EQ(list.Snapshot(), scan.entries) << "seed " << seed;
+        for (int result = 0; result < 4; ++result)
+            EXPECT_GT(counts[result], 50) << "seed " << seed << " result " << result;
+    }
+}
+
+struct FullTextRow
+{
+    const char* name;
+    std::size_t cap;
+    std::string text;
+};
+
+void PrintTo(const FullTextRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ListFullStatus : public ::testing::TestWithParam<FullTextRow>
+{
+};
+
+TEST_P(ListFullStatus, NamesTheCap)
+{
+    EXPECT_EQ(ListFullText(GetParam().cap), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ListFullStatus,
+    ::testing::Values(
+        FullTextRow{"Production", MAX_LISTED_DEVICES,
+                    "Device list full - 65536 devices listed; further devices are not shown"},
+        FullTextRow{"Small", 2,
+                    "Device list full - 2 devices listed; further devices are not shown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The search worker with a list capped at two devices, against devices played on the isolated
+// network.
+const std::string SEARCHING = "SetDlgItemText 1005 Searching Network for Devices...";
+const std::string ENDING = "SetDlgItemText 1005 Busy Ending Search...Please Wait";
+const std::string STOPPED = "SetDlgItemText 1005 Device Search Stopped by User";
+const std::string BUTTON_START = "SetDlgItemText 1004 Start Search";
+const std::string FULL =
+    "SetDlgItemText 1005 Device list full - 2 devices listed; further devices are not shown";
+constexpr std::uint32_t ANY = 0;
+constexpr std::size_t SMALL_CAP = 2;
+
+const std::string REPLY_1 = MakeReply(0x0A4D0041, "02:00:00:00:00:41", "First");
+const std::string REPLY_2 = MakeReply(0x0A4D0042, "02:00:00:00:00:42", "Second");
+const std::string REPLY_3 = MakeReply(0x0A4D0043, "02:00:00:00:00:43", "Third");
+const std::string REPLY_4 = MakeReply(0x0A4D0044, "02:00:00:00:00:44", "Fourth");
+const std::vector<std::string> TWO_LINES = {"TSQ:  First", "TSQ:  Second"};
+
+// The log up to the `n`-th (from 1) entry equal to `call`, that entry left out.
+std::vector<std::string> LogBefore(const std::vector<std::string>& log, const std::string& call,
+                                   int n)
+{
+    auto end = log.begin();
+    for (; end != log.end(); ++end)
+        if (*end == call && --n == 0)
+            break;
+    return {log.begin(), end};
+}
+
+class CappedSearch : public IsolatedNetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedNetworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pWatcher = std::make_unique<CFakeDevice>(ANY, 0);
+        m_nPort = m_pWatcher->Port();
+        ASSERT_NE(m_nPort, 0);
+        m_pState = CParvexState::Create(m_pWindow, m_Hosts.Source(), m_nPort, SMALL_CAP);
+    }
+
+    void TearDown() override
+    {
+        if (!m_pState)
+            return;
+        m_pState->Close();
+        // A worker waiting for replies wakes on one, finds the window closed and ends.
+        const std::string poke = MakeReply(0x0A4D00FE, "fe:fe:fe:fe:fe:fe", "Poke");
+        m_pWatcher->ReplyToLastRequester(poke);
+        if (m_pDevice)
+            m_pDevice->ReplyToLastRequester(poke);
+        EXPECT_TRUE(m_pState->WaitForWorkers(4s)) << "the worker did not end after Close";
+    }
+
+    CFakeDevice& Devices(CFakeDevice::Script script, std::chrono::milliseconds delay = 0ms)
+    {
+        m_pDevice = std::make_unique<CFakeDevice>(ANY, m_nPort, std::move(script), delay);
+        return *m_pDevice;
+    }
+
+    std::shared_ptr<CRecordingWindow> m_pWindow = std::make_shared<CRecordingWindow>();
+    CHostList m_Hosts{{isolated::HOST_ADDRESS}};
+    std::shared_ptr<CParvexState> m_pState;
+    std::uint16_t m_nPort = 0;
+    std::unique_ptr<CFakeDevice> m_pWatcher;
+    std::unique_ptr<CFakeDevice> m_pDevice;
+};
+
+TEST_F(CappedSearch, FullListTurnsNewDevicesAwayWithTheTextOnceEachCycleAndKnownStayListed)
+{
+    Devices([](int) { return std::vector<std::string>{REPLY_1, REPLY_2, REPLY_3, REPLY_4}; });
+    m_pState->OnInitDialog();
+
+    // Once the third cycle begins, the second one has merged all its replies.
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 5, 10s))
+        << ::testing::PrintToString(m_pWindow->Log());
+    const auto log = LogBefore(m_pWindow->Log(), SEARCHING, 5);
+    const std::vector<std::string> firstCycle = {SEARCHING,
+                                                 SEARCHING,
+                                                 "AddDeviceLine TSQ:  First",
+                                                 "SelectDeviceLine 0",
+                                                 "SetDlgItemText 1007 10.77.0.65",
+                                                 "SetDlgItemText 1011 255.255.255.0",
+                                                 "SetDlgItemText 1013 0.0.0.0",
+                                                 "SetDlgItemText 1010 02:00:00:00:00:41",
+                                                 "SetDlgItemText 1008 TSQ",
+                                                 "SetDlgItemText 1002 SN1",
+                                                 "SetDlgItemText 1012 Device Details:  First",
+                                                 "AddDeviceLine TSQ:  Second",
+                                                 FULL};
+    ASSERT_GE(log.size(), 8 + firstCycle.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 8, log.begin() + 8 + 13), firstCycle)
+        << "two devices turned away, one text";
+    // The second cycle: both listed devices again, known; the other two turned away again.
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 8 + 13, log.end()),
+              (std::vector<std::string>{SEARCHING, SEARCHING, FULL}));
+    EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
+    EXPECT_EQ(m_pState->m_DeviceList.Size(), SMALL_CAP);
+    EXPECT_EQ(m_pWindow->SelectedLine(), 0);
+    EXPECT_EQ(m_pState->m_nDeviceCount, 2);
+}
+
+TEST_F(CappedSearch, ConflictAtTheCapStillEmptiesTheListAndTheNextCycleRebuildsIt)
+{
+    const std::string intruder = MakeReply(0x0A4D0041, "02:00:00:00:00:99", "Intruder");
+    Devices(
+        [intruder](int request)
+        {
+            if (request == 1)
+                return std::vector<std::string>{REPLY_1, REPLY_2, intruder, REPLY_3};
+            return std::vector<std::string>{REPLY_1, REPLY_2, REPLY_3};
+        });
+    m_pState->OnInitDialog();
+
+    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Second", 2, 10s))
+        << ::testing::PrintToString(m_pWindow->Log());
+    ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 2, 3s));
+    const auto log = m_pWindow->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ResetDeviceLines"), 2)
+        << "once at the start, once for the conflict";
+    // Cycle 1 fills the list and turns Third away; cycle 2 meets the intruder before Third, so
+    // it ends emptied without a full text; cycle 3 lists the two again and turns Third away.
+    std::vector<std::string> statuses;
+    for (const auto& call : log)
+        if (call.rfind("SetDlgItemText 1005 ", 0) == 0 || call == "ResetDeviceLines")
+            statuses.push_back(call);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"ResetDeviceLines", SEARCHING, SEARCHING, FULL,
+                                                  SEARCHING, SEARCHING, "ResetDeviceLines",
+                                                  SEARCHING, SEARCHING, FULL}));
+    EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
+}
+
+TEST_F(CappedSearch, DevicesTurnedAwayAfterAStopClickShowTheTextAndTheSearchStillEnds)
+{
+    // Replies come late enough for the stop click to land between a request and its replies.
+    Devices([](int) { return std::vector<std::string>{REPLY_1, REPLY_2, REPLY_3}; }, 500ms);
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 1, 5s));
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 4, 5s)) << "the second request went out";
+
+    m_pState->OnSearchButtonClicked();
+    ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 6s));
+    ASSERT_TRUE(m_pState->WaitForWorkers(2s));
+
+    EXPECT_EQ(m_pDevice->Requests(), 2) << "no cycle after the stop";
+    const auto log = m_pWindow->Log();
+    const auto ending = std::find(log.begin(), log.end(), ENDING);
+    ASSERT_NE(ending, log.end());
+    EXPECT_EQ(std::vector<std::string>(ending, log.end()),
+              (std::vector<std::string>{ENDING, FULL, BUTTON_START, STOPPED}));
+    EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
+}
+} // namespace

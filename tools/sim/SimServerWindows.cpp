@@ -1,0 +1,328 @@
+#include "tools/sim/SimServer.h"
+
+#include "tools/sim/SimFlood.h"
+
+#include <winsock2.h>
+
+#include <mswsock.h>
+#include <windows.h>
+#include <ws2tcpip.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+// The simulator's socket and wait on Windows: Windows Sockets 2, WSARecvMsg for the address a
+// request was sent to, and the console's control events as stop requests.
+
+namespace
+{
+constexpr int RECEIVE_BATCH = 256;
+constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+constexpr long long SEND_FAILURES_SHOWN = 20;
+// A send that finds the socket's buffer full waits this long for room, as a blocking one would.
+constexpr long SEND_ROOM_WAIT_MS = 1000;
+// What a console's closing grants the handler before the system ends the process anyway.
+constexpr DWORD CLOSE_GRACE_MS = 3000;
+
+// Set on the system's own thread by the console control handler; the loop waits on it.
+HANDLE g_hStopEvent = nullptr;
+// Set by the loop when it has ended, so that a closing console waits for the summary line.
+HANDLE g_hEndedEvent = nullptr;
+std::atomic<DWORD> g_nStopControl{0};
+LPFN_WSARECVMSG g_pRecvMsg = nullptr;
+
+// Windows Sockets is started before main, for the whole run: main already parses the bind
+// address with inet_pton.
+const int g_nSocketsStarted = []
+{
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data);
+}();
+
+BOOL WINAPI OnConsoleControl(DWORD control)
+{
+    switch (control)
+    {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        g_nStopControl = control;
+        ::SetEvent(g_hStopEvent);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The process ends when this returns: let the loop finish its log first.
+        g_nStopControl = control;
+        ::SetEvent(g_hStopEvent);
+        ::WaitForSingleObject(g_hEndedEvent, CLOSE_GRACE_MS);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+const char* ControlName(DWORD control)
+{
+    switch (control)
+    {
+    case CTRL_C_EVENT:
+        return "Ctrl+C";
+    case CTRL_BREAK_EVENT:
+        return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT:
+        return "the console's closing";
+    default:
+        return "the session's end";
+    }
+}
+
+std::string ErrorText(int code)
+{
+    std::array<char, 256> text{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(code), 0, text.data(), text.size(), nullptr);
+    std::string message(text.data(), length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code)
+                           : message + " (" + std::to_string(code) + ")";
+}
+
+SOCKET Native(std::uintptr_t socket)
+{
+    return static_cast<SOCKET>(socket);
+}
+
+void GrowBuffer(SOCKET socket, int option)
+{
+    ::setsockopt(socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&SOCKET_BUFFER_BYTES),
+                 sizeof SOCKET_BUFFER_BYTES);
+}
+
+bool WaitForSendRoom(SOCKET socket)
+{
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(socket, &writable);
+    timeval timeout{SEND_ROOM_WAIT_MS / 1000, (SEND_ROOM_WAIT_MS % 1000) * 1000};
+    return ::select(0, nullptr, &writable, nullptr, &timeout) == 1;
+}
+} // namespace
+
+CSimServer::~CSimServer()
+{
+    if (m_hSocket != INVALID_SOCKET)
+        ::closesocket(Native(m_hSocket));
+    if (m_hSocketEvent)
+        ::WSACloseEvent(m_hSocketEvent);
+}
+
+bool CSimServer::BlockStopSignals()
+{
+    g_hStopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_hEndedEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return g_hStopEvent && g_hEndedEvent && ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool CSimServer::Start(std::string& error)
+{
+    if (g_nSocketsStarted != 0)
+    {
+        error = "cannot start Windows Sockets: " + ErrorText(g_nSocketsStarted);
+        return false;
+    }
+
+    const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket == INVALID_SOCKET)
+    {
+        error = "cannot create a UDP socket: " + ErrorText(::WSAGetLastError());
+        return false;
+    }
+    m_hSocket = static_cast<std::uintptr_t>(socket);
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    // A requester that has gone sends back an ICMP "port unreachable", which Windows would
+    // report as a failed receive of the next request.
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    ::WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
+               nullptr);
+    // The log names the address each request was sent to, broadcast or not. Without WSARecvMsg
+    // that address is unknown and logged as 0.0.0.0.
+    const DWORD on = 1;
+    ::setsockopt(socket, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on);
+    GUID recvMsgId = WSAID_WSARECVMSG;
+    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &recvMsgId, sizeof recvMsgId,
+                   &g_pRecvMsg, sizeof g_pRecvMsg, &returned, nullptr, nullptr) != 0)
+        g_pRecvMsg = nullptr;
+    GrowBuffer(socket, SO_RCVBUF);
+    GrowBuffer(socket, SO_SNDBUF);
+
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(m_Options.port);
+    local.sin_addr.s_addr = htonl(m_Options.bindAddress);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    {
+        error = "cannot bind " + DottedAddress(m_Options.bindAddress) + ":" +
+                std::to_string(m_Options.port) + ": " + ErrorText(::WSAGetLastError());
+        return false;
+    }
+    int length = sizeof local;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length);
+    m_nPort = ntohs(local.sin_port);
+
+    // The loop waits on this event and on the stop event at once; the socket turns
+    // non-blocking with it, so a batch of reads ends when the socket is drained.
+    m_hSocketEvent = ::WSACreateEvent();
+    if (m_hSocketEvent == WSA_INVALID_EVENT ||
+        ::WSAEventSelect(socket, m_hSocketEvent, FD_READ) != 0)
+    {
+        m_hSocketEvent = nullptr;
+        error = "cannot watch the socket: " + ErrorText(::WSAGetLastError());
+        return false;
+    }
+
+    if (!m_Options.readyFile.empty() && !WriteReadyFile(error))
+        return false;
+    std::fprintf(stderr, "parvex-sim: %zu devices answering on %s:%u\n", m_Devices.size(),
+                 DottedAddress(m_Options.bindAddress).c_str(), m_nPort);
+    return true;
+}
+
+int CSimServer::Run()
+{
+    const std::array<HANDLE, 2> events{g_hStopEvent, m_hSocketEvent};
+    for (;;)
+    {
+        const int wait = m_pFlood ? SoonerWait(MillisecondsToNextSend(),
+                                               m_pFlood->MillisecondsToNextSend(Clock::now()))
+                                  : MillisecondsToNextSend();
+        // The stop event comes first: of several events set, the wait names the lowest.
+        const DWORD ready =
+            ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                     wait < 0 ? INFINITE : static_cast<DWORD>(wait));
+        if (ready == WAIT_FAILED)
+        {
+            std::fprintf(stderr, "parvex-sim: waiting failed: %s\n",
+                         ErrorText(static_cast<int>(::GetLastError())).c_str());
+            return 1;
+        }
+        if (ready == WAIT_OBJECT_0)
+        {
+            std::fprintf(stderr,
+                         "parvex-sim: stopped by %s after %lld datagrams received, %lld sent, "
+                         "%lld send failures, %lld requests dropped\n",
+                         ControlName(g_nStopControl.load()), m_nReceived, m_nSent, m_nSendFailures,
+                         m_nDropped);
+            std::fflush(stderr);
+            ::SetEvent(g_hEndedEvent);
+            return 0;
+        }
+        if (ready == WAIT_OBJECT_0 + 1)
+        {
+            // Cleared before the reads, so a datagram that comes meanwhile sets it again.
+            WSANETWORKEVENTS happened;
+            ::WSAEnumNetworkEvents(Native(m_hSocket), m_hSocketEvent, &happened);
+            ReadRequests();
+        }
+        SendDue();
+        if (m_pFlood)
+            m_pFlood->SendDue(
+                Clock::now(),
+                [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
+                {
+                    const long long sent = m_nSent;
+                    Send(datagram, address, port);
+                    return m_nSent > sent;
+                });
+    }
+}
+
+void CSimServer::ReadRequests()
+{
+    const SOCKET socket = Native(m_hSocket);
+    for (int count = 0; count < RECEIVE_BATCH; ++count)
+    {
+        sockaddr_in from{};
+        int length = 0;
+        std::uint32_t destination = 0;
+        if (g_pRecvMsg)
+        {
+            WSABUF room{static_cast<ULONG>(m_ReceiveBuffer.size()),
+                        reinterpret_cast<char*>(m_ReceiveBuffer.data())};
+            alignas(WSACMSGHDR) std::array<char, WSA_CMSG_SPACE(sizeof(IN_PKTINFO))> control{};
+            WSAMSG message{};
+            message.name = reinterpret_cast<sockaddr*>(&from);
+            message.namelen = sizeof from;
+            message.lpBuffers = &room;
+            message.dwBufferCount = 1;
+            message.Control = {static_cast<ULONG>(control.size()), control.data()};
+            DWORD received = 0;
+            if (g_pRecvMsg(socket, &message, &received, nullptr, nullptr) != 0)
+                return; // drained, or an error that the next turn of the loop sees again
+            length = static_cast<int>(received);
+            for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header;
+                 header = WSA_CMSG_NXTHDR(&message, header))
+            {
+                if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
+                {
+                    IN_PKTINFO info{};
+                    std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
+                    destination = ntohl(info.ipi_addr.s_addr);
+                }
+            }
+        }
+        else
+        {
+            int fromLength = sizeof from;
+            length = ::recvfrom(socket, reinterpret_cast<char*>(m_ReceiveBuffer.data()),
+                                static_cast<int>(m_ReceiveBuffer.size()), 0,
+                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (length == SOCKET_ERROR)
+                return;
+        }
+
+        ++m_nReceived;
+        const std::span<const std::uint8_t> datagram(m_ReceiveBuffer.data(),
+                                                     static_cast<std::size_t>(length));
+        const std::uint32_t sourceAddress = ntohl(from.sin_addr.s_addr);
+        const std::uint16_t sourcePort = ntohs(from.sin_port);
+        const SimRequest request = ClassifyRequest(datagram);
+        m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
+        Answer(sourceAddress, sourcePort, datagram, request);
+    }
+}
+
+void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
+{
+    const SOCKET socket = Native(m_hSocket);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(address);
+    const auto send = [&]
+    {
+        return ::sendto(socket, reinterpret_cast<const char*>(datagram.data()),
+                        static_cast<int>(datagram.size()), 0,
+                        reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    };
+    // The event selection made the socket non-blocking; a full buffer is waited out, as the
+    // POSIX loop's blocking send does, instead of counting as a failure.
+    int sent = send();
+    if (sent == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK && WaitForSendRoom(socket))
+        sent = send();
+    if (sent == static_cast<int>(datagram.size()))
+    {
+        ++m_nSent;
+        return;
+    }
+    const int failure = sent == SOCKET_ERROR ? ::WSAGetLastError() : 0;
+    if (++m_nSendFailures <= SEND_FAILURES_SHOWN)
+        std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", datagram.size(),
+                     DottedAddress(address).c_str(), port,
+                     sent == SOCKET_ERROR ? ErrorText(failure).c_str() : "short send");
+}
