@@ -102,13 +102,21 @@ std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
 {
     std::string out;
     for (std::size_t c = 0; c < COLUMNS.size(); ++c)
-        out += (c ? "," : "") + std::string(COLUMNS[c]);
+    {
+        if (c)
+            out += ',';
+        out += COLUMNS[c];
+    }
     out += "\r\n";
     for (const auto& device : devices)
     {
         const auto cells = Cells(device);
         for (std::size_t c = 0; c < cells.size(); ++c)
-            out += (c ? "," : "") + CsvField(cells[c]);
+        {
+            if (c)
+                out += ',';
+            out += CsvField(cells[c]);
+        }
         out += "\r\n";
     }
     return out;
