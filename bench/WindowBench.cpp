@@ -243,8 +243,6 @@ int Idle(int argc, char** argv, int seconds, bool noNetwork)
     return 0;
 }
 
-// --- closing mid-search --------------------------------------------------------------------
-
 int g_nCloseAfterMs = 0;
 
 CParvexDlg* OpenMainWindow()

@@ -57,7 +57,7 @@ constexpr auto EXIT_ALLOWANCE = 1000ms;
 #else
 constexpr auto EXIT_ALLOWANCE = 0ms;
 #endif
-// From the start of a round to the close: start-up, up to 1 s of clicks and up to 3 s more.
+// A whole round: start-up, up to 1 s of clicks, up to 3 s more to the close, and the end.
 constexpr auto ROUND_TIMEOUT = 30s;
 constexpr int MAX_CLICKS = 4;
 constexpr int CLICKS_WITHIN_MS = 1000;
@@ -70,8 +70,6 @@ std::int64_t MonotonicNs()
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Devices on loopback addresses, so a locate request reaches the simulator and is answered.
-// Every third kind has no locate action, so "Execute" also meets a device it cannot serve.
 std::string StressMac(int index)
 {
     char text[32];
@@ -79,6 +77,8 @@ std::string StressMac(int index)
     return text;
 }
 
+// Devices on loopback addresses, so a locate request reaches the simulator and is answered.
+// Every third type has no locate action, so "Execute" also meets a device it cannot serve.
 std::string DevicesFile()
 {
     static const char* const TYPES[] = {"TSQ", "Corvane", "Bridge"};
@@ -95,7 +95,7 @@ std::string DevicesFile()
     return json.str();
 }
 
-// --- the child: the program, and a user with a plan ------------------------------------------
+// The child: the program, and a user who follows a plan.
 
 enum class Click
 {
@@ -273,7 +273,7 @@ int Child(int argc, char** argv, unsigned seed)
     return theApp.Run(argc, argv);
 }
 
-// --- the parent: one child per round ------------------------------------------------------
+// The parent: one child per round.
 
 // Every report of a sanitizer goes to the child's standard error, where the round looks for
 // it, whatever log_path the caller chose for the other programs.
