@@ -127,16 +127,7 @@ int CSimServer::Run()
         }
         if (ready > 0 && (watched[1].revents & POLLIN))
             ReadRequests();
-        SendDue();
-        if (m_pFlood)
-            m_pFlood->SendDue(
-                Clock::now(),
-                [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
-                {
-                    const long long sent = m_nSent;
-                    Send(datagram, address, port);
-                    return m_nSent > sent;
-                });
+        SendEverythingDue();
     }
 }
 

@@ -65,6 +65,8 @@ private:
                 std::span<const std::uint8_t> datagram, const SimRequest& request);
     // Sends what is due, at most a bounded batch so that requests are still read in a burst.
     void SendDue();
+    // The answers that are due, then the flood's datagrams that are due.
+    void SendEverythingDue();
     int MillisecondsToNextSend() const;
     void Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port);
 

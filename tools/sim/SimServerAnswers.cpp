@@ -122,6 +122,20 @@ int CSimServer::MillisecondsToNextSend() const
     return static_cast<int>(std::max<long long>(left, 0));
 }
 
+void CSimServer::SendEverythingDue()
+{
+    SendDue();
+    if (!m_pFlood)
+        return;
+    m_pFlood->SendDue(Clock::now(),
+                      [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
+                      {
+                          const long long sent = m_nSent;
+                          Send(datagram, address, port);
+                          return m_nSent > sent;
+                      });
+}
+
 void CSimServer::SendDue()
 {
     int budget = SEND_BATCH;

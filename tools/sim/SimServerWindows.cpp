@@ -229,16 +229,7 @@ int CSimServer::Run()
             ::WSAEnumNetworkEvents(Native(m_hSocket), m_hSocketEvent, &happened);
             ReadRequests();
         }
-        SendDue();
-        if (m_pFlood)
-            m_pFlood->SendDue(
-                Clock::now(),
-                [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
-                {
-                    const long long sent = m_nSent;
-                    Send(datagram, address, port);
-                    return m_nSent > sent;
-                });
+        SendEverythingDue();
     }
 }
 
