@@ -12,7 +12,8 @@ std::mutex g_LibraryLock;
 int s_nInstanceCount = 0;
 } // namespace
 
-CDiscoverySocket::CDiscoverySocket(std::uint16_t destinationPort) : m_nDestPort(destinationPort)
+CDiscoverySocket::CDiscoverySocket(std::uint16_t destinationPort, int receiveBufferRequest)
+    : m_nDestPort(destinationPort), m_nReceiveBufferRequest(receiveBufferRequest)
 {
     std::lock_guard lock(g_LibraryLock);
     if (s_nInstanceCount == 0)
@@ -49,6 +50,7 @@ void CDiscoverySocket::CloseSocket()
 {
     platform::CloseSocket(m_Socket);
     m_Socket = platform::NO_SOCKET;
+    m_Queue.Clear(); // what the old socket read belongs to its own cycle
 }
 
 bool CDiscoverySocket::Open(std::uint32_t address)
@@ -60,7 +62,7 @@ bool CDiscoverySocket::Open(std::uint32_t address)
         return false;
     m_dwDestAddr = address;
     platform::AllowBroadcast(m_Socket); // refused broadcast shows as a failed send
-    m_nGrantedReceiveBuffer = platform::GrowReceiveBuffer(m_Socket, RECEIVE_BUFFER_REQUEST);
+    m_nGrantedReceiveBuffer = platform::GrowReceiveBuffer(m_Socket, m_nReceiveBufferRequest);
     return true;
 }
 
@@ -101,6 +103,34 @@ int CDiscoverySocket::WaitAndRead()
     return m_nLastLength < 0 ? -1 : 1;
 }
 
+void CDiscoverySocket::TakeWaitingDatagrams()
+{
+    while (!m_Queue.IsFull())
+    {
+        ReceivedDatagram& slot = m_Queue.Tail();
+        slot.length =
+            platform::ReceiveWaitingDatagram(m_Socket, slot.bytes.data(), DISCOVERY_PACKET_SIZE);
+        if (slot.length == platform::NOTHING_WAITING)
+            return;
+        m_Queue.Commit();
+        if (slot.length < 0)
+            return; // the caller sees the failure after every datagram read before it
+    }
+}
+
+int CDiscoverySocket::NextDatagram()
+{
+    for (;;)
+    {
+        TakeWaitingDatagrams();
+        if (!m_Queue.IsEmpty())
+            return 1;
+        m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+        if (m_nLastResult <= 0)
+            return m_nLastResult;
+    }
+}
+
 int CDiscoverySocket::Receive(Device_Description& record)
 {
     if (m_bClosed || m_Socket == platform::NO_SOCKET)
@@ -110,12 +140,19 @@ int CDiscoverySocket::Receive(Device_Description& record)
         // Every wait gets the whole 2 seconds, counted from its own start.
         m_Timeout = Timeout{};
         m_bArmed = false;
-        const int result = WaitAndRead();
+        const int result = NextDatagram();
         if (result != 1)
             return result;
+        const ReceivedDatagram& datagram = m_Queue.Front();
+        m_nLastLength = datagram.length;
         // The text ends at its first zero byte or at the datagram's end, whichever is first,
         // so a reply without a zero byte never picks up an earlier datagram's tail.
-        if (::ParseReply(PacketText(m_RecvBuffer, m_nLastLength), m_Scratch))
+        const bool whole = datagram.length >= 0 &&
+                           ::ParseReply(PacketText(datagram.bytes, datagram.length), m_Scratch);
+        m_Queue.Pop();
+        if (m_nLastLength < 0)
+            return -1;
+        if (whole)
         {
             record = m_Scratch;
             return 1;
@@ -154,8 +191,8 @@ bool CDiscoverySocket::SendLocate(std::uint32_t address, std::string_view text)
         return false;
     m_Timeout = Timeout{};
     // Only the first datagram of the wait is judged.
-    const bool acknowledged = WaitAndRead() == 1 && PacketText(m_RecvBuffer, m_nLastLength) ==
-                                                        PacketText(request);
+    const bool acknowledged =
+        WaitAndRead() == 1 && PacketText(m_RecvBuffer, m_nLastLength) == PacketText(request);
     CloseSocket();
     return acknowledged;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/DatagramQueue.h"
 #include "discovery/DeviceDescription.h"
 #include "discovery/DiscoveryProtocol.h"
 #include "platform/UdpSocket.h"
@@ -17,7 +18,8 @@ public:
     // large site is not dropped by the system's small default buffer.
     static constexpr int RECEIVE_BUFFER_REQUEST = 16 * 1024 * 1024;
 
-    explicit CDiscoverySocket(std::uint16_t destinationPort = DISCOVERY_PORT);
+    explicit CDiscoverySocket(std::uint16_t destinationPort = DISCOVERY_PORT,
+                              int receiveBufferRequest = RECEIVE_BUFFER_REQUEST);
     ~CDiscoverySocket();
     CDiscoverySocket(const CDiscoverySocket&) = delete;
     CDiscoverySocket& operator=(const CDiscoverySocket&) = delete;
@@ -28,6 +30,9 @@ public:
     // -1: the channel, the wait or the read failed (a datagram over 512 bytes is a failed read).
     // A datagram that lacks any of the eight elements is passed over: the wait starts afresh
     // and `record` is not touched, so a record never mixes the values of two replies.
+    // Each call first takes every datagram the system holds into the channel's own queue, so
+    // a caller that is slow between calls loses no reply of a burst; the order stays the
+    // order of arrival, a failed read included.
     int Receive(Device_Description& record);
 
     // False, with nothing sent, for a MAC text of more than 25 characters.
@@ -46,6 +51,7 @@ public:
     bool IsArmed() const { return m_bArmed; }
     int GrantedReceiveBuffer() const { return m_nGrantedReceiveBuffer; }
     int PassedOverCount() const { return m_nPassedOver; }
+    std::size_t QueuedCount() const { return m_Queue.Count(); }
     static int InstanceCount();
 
 private:
@@ -53,6 +59,8 @@ private:
     void CloseSocket();
     bool SendRequest(const DiscoveryPacket& request);
     int WaitAndRead();
+    void TakeWaitingDatagrams();
+    int NextDatagram();
 
     struct Timeout
     {
@@ -64,6 +72,7 @@ private:
     platform::SocketHandle m_Socket = platform::NO_SOCKET;
     std::uint32_t m_dwDestAddr = 0;
     std::uint16_t m_nDestPort;
+    int m_nReceiveBufferRequest;
     std::uint32_t m_dwFromAddr = 0;
     std::uint16_t m_nFromPort = 0;
     int m_nLastResult = 0;
@@ -71,6 +80,7 @@ private:
     int m_nGrantedReceiveBuffer = 0;
     int m_nPassedOver = 0;
     DiscoveryPacket m_RecvBuffer{};
+    CDatagramQueue m_Queue;       // read from the system, not yet handed out by Receive
     Device_Description m_Scratch; // a reply is parsed here first and kept only when whole
     bool m_bClosed = true;
     bool m_bArmed = true;

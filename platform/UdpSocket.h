@@ -38,4 +38,8 @@ int WaitReadable(SocketHandle socket, int seconds, int microseconds);
 // (the truncated rest would otherwise be lost silently).
 int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* fromAddress,
                     std::uint16_t* fromPort);
+
+// As ReceiveDatagram, but never waits: NOTHING_WAITING when no datagram is queued.
+constexpr int NOTHING_WAITING = -2;
+int ReceiveWaitingDatagram(SocketHandle socket, void* buffer, int room);
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/UdpSocket.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,10 +29,22 @@ sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
 }
 } // namespace
 
-void StartSocketLibrary() { ++g_nStarts; }
-void CleanupSocketLibrary() { ++g_nCleanups; }
-int SocketLibraryStartCount() { return g_nStarts; }
-int SocketLibraryCleanupCount() { return g_nCleanups; }
+void StartSocketLibrary()
+{
+    ++g_nStarts;
+}
+void CleanupSocketLibrary()
+{
+    ++g_nCleanups;
+}
+int SocketLibraryStartCount()
+{
+    return g_nStarts;
+}
+int SocketLibraryCleanupCount()
+{
+    return g_nCleanups;
+}
 
 SocketHandle OpenUdpSocket()
 {
@@ -94,23 +106,43 @@ int WaitReadable(SocketHandle socket, int seconds, int microseconds)
     }
 }
 
+namespace
+{
+ssize_t ReceiveFrom(SocketHandle socket, void* buffer, int room, int flags, sockaddr_in* from)
+{
+    socklen_t fromLength = sizeof *from;
+    // MSG_TRUNC makes the call report the datagram's real length, so an oversized one shows.
+    ssize_t length;
+    do
+        length = ::recvfrom(socket, buffer, static_cast<std::size_t>(room), flags | MSG_TRUNC,
+                            reinterpret_cast<sockaddr*>(from), &fromLength);
+    while (length < 0 && errno == EINTR);
+    return length;
+}
+} // namespace
+
 int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* fromAddress,
                     std::uint16_t* fromPort)
 {
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    // MSG_TRUNC makes the call report the datagram's real length, so an oversized one shows.
-    ssize_t length;
-    do
-        length = ::recvfrom(socket, buffer, static_cast<std::size_t>(room), MSG_TRUNC,
-                            reinterpret_cast<sockaddr*>(&from), &fromLength);
-    while (length < 0 && errno == EINTR);
+    const ssize_t length = ReceiveFrom(socket, buffer, room, 0, &from);
     if (length < 0 || length > room)
         return -1;
     if (fromAddress)
         *fromAddress = ntohl(from.sin_addr.s_addr);
     if (fromPort)
         *fromPort = ntohs(from.sin_port);
+    return static_cast<int>(length);
+}
+
+int ReceiveWaitingDatagram(SocketHandle socket, void* buffer, int room)
+{
+    sockaddr_in from{};
+    const ssize_t length = ReceiveFrom(socket, buffer, room, MSG_DONTWAIT, &from);
+    if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return NOTHING_WAITING;
+    if (length < 0 || length > room)
+        return -1;
     return static_cast<int>(length);
 }
 } // namespace platform

@@ -126,4 +126,14 @@ int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* 
         *fromPort = ntohs(from.sin_port);
     return length;
 }
+
+int ReceiveWaitingDatagram(SocketHandle socket, void* buffer, int room)
+{
+    const int ready = WaitReadable(socket, 0, 0);
+    if (ready == 0)
+        return NOTHING_WAITING;
+    if (ready < 0)
+        return -1;
+    return ReceiveDatagram(socket, buffer, room, nullptr, nullptr);
+}
 } // namespace platform

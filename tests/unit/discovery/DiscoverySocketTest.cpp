@@ -90,13 +90,17 @@ TEST_F(DiscoverySocketTest, EachWaitGetsTheWholeTwoSeconds)
     ASSERT_TRUE(request);
     // Replies 1.2 s apart: each falls inside a fresh 2-second wait, though not inside one
     // wait counted from the send.
-    auto device = std::async(std::launch::async, [&] {
-        for (int i = 1; i <= 3; ++i)
-        {
-            std::this_thread::sleep_for(1200ms);
-            m_Device.Reply(*request, MakeReply(static_cast<std::uint32_t>(i), "m" + std::to_string(i)));
-        }
-    });
+    auto device =
+        std::async(std::launch::async,
+                   [&]
+                   {
+                       for (int i = 1; i <= 3; ++i)
+                       {
+                           std::this_thread::sleep_for(1200ms);
+                           m_Device.Reply(*request, MakeReply(static_cast<std::uint32_t>(i),
+                                                              "m" + std::to_string(i)));
+                       }
+                   });
     Device_Description record;
     for (int i = 1; i <= 3; ++i)
     {
@@ -148,17 +152,61 @@ TEST_F(DiscoverySocketTest, ReplyTextNeverIncludesAnEarlierDatagramsTail)
     EXPECT_EQ(record.sn, "SN1");
 }
 
-TEST_F(DiscoverySocketTest, OversizedDatagramIsAFailedReceive)
+TEST_F(DiscoverySocketTest, OversizedDatagramIsAFailedReceiveInItsPlace)
 {
     ASSERT_TRUE(m_Channel.SendSearch(isolated::LOOPBACK));
     const auto request = m_Device.Receive(1s);
     ASSERT_TRUE(request);
-    std::string big = MakeReply(1, "m");
+    std::string big = MakeReply(2, "m2");
     big.resize(600, 'x');
+    // All three are waiting before the first Receive, which takes them in at once.
+    m_Device.Reply(*request, MakeReply(1, "m1"));
     m_Device.Reply(*request, big);
+    m_Device.Reply(*request, MakeReply(3, "m3"));
+
     Device_Description record;
-    EXPECT_EQ(m_Channel.Receive(record), -1);
-    EXPECT_EQ(record.macaddr, "") << "an oversized datagram is not parsed";
+    ASSERT_EQ(m_Channel.Receive(record), 1);
+    EXPECT_EQ(record.macaddr, "m1");
+    EXPECT_EQ(m_Channel.Receive(record), -1) << "the failure comes after the reply before it";
+    EXPECT_EQ(record.macaddr, "m1") << "an oversized datagram is not parsed";
+    ASSERT_EQ(m_Channel.Receive(record), 1);
+    EXPECT_EQ(record.macaddr, "m3");
+}
+
+// A caller that takes a while over each reply (the window lays out a line per reply) reads a
+// burst several times larger than the system's buffer for the channel, without a loss.
+TEST_F(DiscoverySocketTest, SlowCallerLosesNoReplyOfABurstLargerThanTheSystemBuffer)
+{
+    constexpr int BUFFER_REQUEST = 1024 * 1024;
+    constexpr std::uint32_t REPLIES = 6000;
+    CUdpPeer device(isolated::LOOPBACK);
+    CDiscoverySocket channel(device.Port(), BUFFER_REQUEST);
+    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
+    const auto request = device.Receive(1s);
+    ASSERT_TRUE(request);
+
+    // 100 replies a millisecond: the whole burst is out long before the caller is through.
+    auto sender = std::async(std::launch::async,
+                             [&]
+                             {
+                                 for (std::uint32_t i = 1; i <= REPLIES; ++i)
+                                 {
+                                     device.Reply(*request, MakeReply(i, "m" + std::to_string(i)));
+                                     if (i % 100 == 0)
+                                         std::this_thread::sleep_for(1ms);
+                                 }
+                             });
+    Device_Description record;
+    std::uint32_t expected = 1;
+    while (channel.Receive(record) == 1)
+    {
+        ASSERT_EQ(record.ipaddr, expected) << "replies come in the order they were sent";
+        ++expected;
+        std::this_thread::sleep_for(200us);
+    }
+    sender.get();
+    EXPECT_EQ(expected - 1, REPLIES)
+        << "the system granted " << channel.GrantedReceiveBuffer() << " bytes of buffer";
 }
 
 TEST_F(DiscoverySocketTest, IncompleteReplyIsPassedOverAndNeverMixedIntoTheRecord)
@@ -222,20 +270,22 @@ class DiscoverySocketLocate : public DiscoverySocketTest,
 TEST_P(DiscoverySocketLocate, OnlyTheFirstDatagramIsJudged)
 {
     const auto& row = GetParam();
-    auto device = std::async(std::launch::async, [&] {
-        const auto request = m_Device.Receive(2s);
-        if (!request)
-            return;
-        if (row.before)
-            m_Device.Reply(*request, row.before);
-        if (row.echo)
-        {
-            std::string echo = Text(request->bytes);
-            if (row.upperCase)
-                echo.replace(2, 8, "C0A8010A");
-            m_Device.Reply(*request, echo);
-        }
-    });
+    auto device = std::async(std::launch::async,
+                             [&]
+                             {
+                                 const auto request = m_Device.Receive(2s);
+                                 if (!request)
+                                     return;
+                                 if (row.before)
+                                     m_Device.Reply(*request, row.before);
+                                 if (row.echo)
+                                 {
+                                     std::string echo = Text(request->bytes);
+                                     if (row.upperCase)
+                                         echo.replace(2, 8, "C0A8010A");
+                                     m_Device.Reply(*request, echo);
+                                 }
+                             });
     Clock::duration took{};
     EXPECT_EQ(Timed([&] { return m_Channel.SendLocate(isolated::LOOPBACK, "c0a8010a"); }, took),
               row.acknowledged);
@@ -247,13 +297,13 @@ TEST_P(DiscoverySocketLocate, OnlyTheFirstDatagramIsJudged)
         EXPECT_GT(took, 1500ms) << "with no answer the whole wait passes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DiscoverySocketLocate,
-    ::testing::Values(LocateRow{"echo", nullptr, true, false, true},
-                      LocateRow{"no_echo", nullptr, false, false, false},
-                      LocateRow{"upper_case_echo", nullptr, true, true, false},
-                      LocateRow{"foreign_datagram_first", "hello", true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, DiscoverySocketLocate,
+                         ::testing::Values(LocateRow{"echo", nullptr, true, false, true},
+                                           LocateRow{"no_echo", nullptr, false, false, false},
+                                           LocateRow{"upper_case_echo", nullptr, true, true, false},
+                                           LocateRow{"foreign_datagram_first", "hello", true, false,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiscoverySocketTest, RefusedSendFailsAndReceiveFailsAtOnce)
 {
@@ -262,14 +312,16 @@ TEST_F(DiscoverySocketTest, RefusedSendFailsAndReceiveFailsAtOnce)
     bool holdsSocket = false;
     int received = 0;
     Clock::duration took{};
-    RUN_IN_EMPTY_NETWORK([&] {
-        CDiscoverySocket channel;
-        sent = channel.SendSearch(ALL_ONES);
-        closed = channel.IsClosed();
-        holdsSocket = channel.HoldsSocket();
-        Device_Description record;
-        received = Timed([&] { return channel.Receive(record); }, took);
-    });
+    RUN_IN_EMPTY_NETWORK(
+        [&]
+        {
+            CDiscoverySocket channel;
+            sent = channel.SendSearch(ALL_ONES);
+            closed = channel.IsClosed();
+            holdsSocket = channel.HoldsSocket();
+            Device_Description record;
+            received = Timed([&] { return channel.Receive(record); }, took);
+        });
     EXPECT_FALSE(sent);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(holdsSocket) << "the socket stays until the next open";
@@ -310,10 +362,12 @@ TEST(DiscoverySocketLibrary, ConcurrentChannelsKeepTheCountExact)
     const int cleanups = platform::SocketLibraryCleanupCount();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 500; ++i)
-                CDiscoverySocket channel;
-        });
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 500; ++i)
+                    CDiscoverySocket channel;
+            });
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(CDiscoverySocket::InstanceCount(), 0);
