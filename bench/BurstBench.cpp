@@ -77,7 +77,8 @@ void CpuOver(const char* what, std::chrono::seconds period, bool failing)
 {
     double cpu = 0;
     int cycles = 0;
-    auto run = [&] {
+    auto run = [&]
+    {
         auto window = std::make_shared<CRecordingWindow>();
         // Nobody listens on this port: every cycle waits its 2 s for nothing.
         auto state = CParvexState::Create(window, {}, 9);
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
 
     const auto period = quick ? 6s : 30s;
     std::printf("\nCPU of the searching process, no device answering\n");
-    std::printf("| case                               | period  | CPU       | of a core | searching texts |\n");
+    std::printf("| case                               | period  | CPU       | of a core | "
+                "searching texts |\n");
     CpuOver("no device answers", period, false);
     CpuOver("every send fails (no network)", period, true);
     return 0;

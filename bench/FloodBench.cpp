@@ -7,6 +7,7 @@
 // kernel's UDP counters are this run's alone.
 //   parvex_bench_flood [--rate N] [--seconds S] [--junk PERCENT] [--quick]
 
+#include "UdpCounters.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
@@ -75,29 +76,6 @@ struct Figures
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-std::map<std::string, long long> UdpCounters()
-{
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names, values, line;
-    while (std::getline(snmp, line))
-    {
-        if (line.rfind("Udp: ", 0) != 0)
-            continue;
-        if (names.empty())
-            names = line;
-        else
-            values = line;
-    }
-    std::map<std::string, long long> counters;
-    std::istringstream n(names), v(values);
-    std::string name, value;
-    n >> name;
-    v >> value;
-    while (n >> name && v >> value)
-        counters[name] = std::stoll(value);
-    return counters;
 }
 
 // The figure before `key` in the simulator's flood summary, or -1.

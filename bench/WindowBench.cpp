@@ -6,14 +6,18 @@
 //                                             (--no-network: every send fails)
 //   parvex_bench_window close ROUNDS [--seed S]
 //                                             closing mid-search to the end of the process
+//   parvex_bench_window flood RATE [SECONDS]  one search cycle under a flood of made-up devices
+//                                             and junk (30 %) from the simulator, 10 s default
 //
 // The close measurement runs the program's own start and exit (CParvexApp::Run) in a child
 // process pointed at the default port, with a simulator there. At a random moment the child
 // presses Esc in the window, as a user would, and writes the moment to its standard output;
 // the parent takes the moment it reaps the child as the end of the process.
 
+#include "UdpCounters.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
+#include "search/DeviceList.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetwork.h"
@@ -199,6 +203,59 @@ int Burst(int argc, char** argv, int count)
                 "window) |%s\n",
                 count, listed, count, std::chrono::duration<double>(last - first).count(),
                 listed > 0 ? stalls.LongestGapMs(first, last) : 0.0, peak, before,
+                ended ? "" : " cycle still running at the time-out");
+    dlg.reject();
+    state->WaitForWorkers(5s);
+    return 0;
+}
+
+int Flood(int argc, char** argv, int rate, int seconds)
+{
+    CSimulator sim;
+    if (!sim.Start({"--count", "3", "--flood", std::to_string(rate), "--flood-seconds",
+                    std::to_string(seconds), "--flood-junk", "30", "--flood-junk-kinds",
+                    "random,truncated,untagged"}))
+    {
+        std::printf("| window | flood | simulator failed: %s |\n", sim.Error().c_str());
+        return 1;
+    }
+    UseOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    CParvexDlg::Network network;
+    network.nDiscoveryPort = sim.Port();
+    CParvexDlg dlg(network);
+    const QString listFull = QString::fromStdString(ListFullText(MAX_LISTED_DEVICES));
+    Clock::time_point fullAt{};
+    QObject::connect(dlg.Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged,
+                     [&](const QString& text)
+                     {
+                         if (text == listFull && fullAt == Clock::time_point{})
+                             fullAt = Clock::now();
+                     });
+
+    const auto before = UdpCounters();
+    CStallMeter stalls;
+    const auto start = Clock::now();
+    dlg.show();
+    dlg.OnSearchButtonClicked(); // one cycle, as in a burst
+    const auto state = dlg.State();
+    const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); },
+                                  std::chrono::seconds(seconds) + BURST_TIMEOUT);
+    const auto end = Clock::now();
+    const double peak = StatusMiB("VmHWM");
+    const int listed = dlg.Item<QListWidget>(IDC_DEVICE_LIST)->count();
+    auto after = UdpCounters();
+    const long long read = after["InDatagrams"] - before.at("InDatagrams");
+    const long long dropped = after["RcvbufErrors"] - before.at("RcvbufErrors");
+    char capText[32] = "no";
+    if (fullAt != Clock::time_point{})
+        std::snprintf(capText, sizeof capText, "at %.2f s",
+                      std::chrono::duration<double>(fullAt - start).count());
+    // The cycle ends with the 2-second wait after the last datagram of the flood.
+    std::printf("| window | %7d/s | %3d s | %8lld | %8lld | %6d | %-9s | %8.1f ms | %6.2f s | "
+                "%6.1f MiB |%s\n",
+                rate, seconds, read, dropped, listed, capText, stalls.LongestGapMs(start, end),
+                std::chrono::duration<double>(end - start).count() - seconds, peak,
                 ended ? "" : " cycle still running at the time-out");
     dlg.reject();
     state->WaitForWorkers(5s);
@@ -423,7 +480,7 @@ int Close(int rounds, unsigned seed)
 int Usage()
 {
     std::fprintf(stderr, "usage: parvex_bench_window burst N | idle SECONDS [--no-network] | "
-                         "close ROUNDS [--seed S]\n");
+                         "close ROUNDS [--seed S] | flood RATE [SECONDS]\n");
     return 2;
 }
 } // namespace
@@ -451,6 +508,8 @@ int main(int argc, char** argv)
         return Burst(argc, argv, number);
     if (mode == "idle")
         return Idle(argc, argv, number, argc > 3 && std::strcmp(argv[3], "--no-network") == 0);
+    if (mode == "flood")
+        return Flood(argc, argv, number, argc > 3 ? std::max(1, std::atoi(argv[3])) : 10);
     if (mode == "close")
     {
         const unsigned seed = argc > 4 && std::strcmp(argv[3], "--seed") == 0

@@ -13,7 +13,9 @@ namespace
 {
 // Per turn of the server's loop: small enough that requests and a stop signal are still read
 // within a fraction of a millisecond at any rate.
-constexpr int FLOOD_BATCH = 256;
+constexpr std::uint64_t FLOOD_BATCH = 256;
+// Per call of the sender, which hands them to the system in one go where it can.
+constexpr std::size_t SEND_CALL_BATCH = 64;
 
 constexpr std::uint32_t FLOOD_ADDRESS_BASE = 0x64400000U; // 100.64.0.0, shared address space
 constexpr std::uint32_t FLOOD_NETMASK = 0xFFC00000U;
@@ -112,6 +114,9 @@ CSimFlood::CSimFlood(SimFloodOptions options) : m_Options(options), m_nFloodsLef
         m_Options.junkKinds = FLOOD_JUNK_ALL;
     m_Options.junkPercent = std::clamp(m_Options.junkPercent, 0, 100);
     m_Datagram.reserve(FLOOD_OVERSIZE_BYTES);
+    m_Batch.resize(SEND_CALL_BATCH);
+    for (SimDatagram& datagram : m_Batch)
+        datagram.reserve(FLOOD_OVERSIZE_BYTES);
 }
 
 void CSimFlood::OnSearch(std::uint32_t address, std::uint16_t port, Clock::time_point now)
@@ -162,13 +167,22 @@ void CSimFlood::SendDue(Clock::time_point now, const Sender& send)
     if (!m_bRunning)
         return;
     const std::uint64_t due = DueBy(now);
-    for (int budget = FLOOD_BATCH; budget > 0 && m_nSent < due; --budget)
+    std::uint64_t budget = FLOOD_BATCH;
+    while (budget > 0 && m_nSent < due)
     {
-        const FloodDatagramKind kind = Build(m_nNextIndex++);
-        ++m_nKinds[static_cast<int>(kind)];
-        if (!send(m_Datagram, m_dwAddress, m_nPort))
-            ++m_nFailed;
-        ++m_nSent;
+        const auto count = static_cast<std::size_t>(
+            std::min({budget, due - m_nSent, static_cast<std::uint64_t>(m_Batch.size())}));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const FloodDatagramKind kind = Build(m_nNextIndex++);
+            ++m_nKinds[static_cast<int>(kind)];
+            std::swap(m_Datagram, m_Batch[i]); // the two buffers trade places; nothing is copied
+        }
+        const std::size_t sent =
+            send(std::span<const SimDatagram>(m_Batch.data(), count), m_dwAddress, m_nPort);
+        m_nFailed += count - std::min(sent, count);
+        m_nSent += count;
+        budget -= count;
     }
     // Whatever the pace could not keep up with is left out: the flood ends on time.
     if (now >= m_End)

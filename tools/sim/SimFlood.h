@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,9 +55,9 @@ class CSimFlood
 {
 public:
     using Clock = std::chrono::steady_clock;
-    // Sends one datagram; true when it went out.
-    using Sender =
-        std::function<bool(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)>;
+    // Sends the datagrams in order; returns how many of them went out.
+    using Sender = std::function<std::size_t(std::span<const SimDatagram> datagrams,
+                                             std::uint32_t address, std::uint16_t port)>;
 
     explicit CSimFlood(SimFloodOptions options);
 
@@ -94,7 +95,8 @@ private:
     std::uint64_t m_nNextDevice = 0;
     std::uint64_t m_nUntagged = 0; // turns the element left out round all eight
     std::uint64_t m_nRandomState = 0x9E3779B97F4A7C15ULL;
-    SimDatagram m_Datagram; // reused, so a flood allocates nothing per datagram
+    SimDatagram m_Datagram;           // reused, so a flood allocates nothing per datagram
+    std::vector<SimDatagram> m_Batch; // handed to the sender in one call; reused likewise
 };
 
 // Of two poll waits in milliseconds, where -1 means none, the sooner.

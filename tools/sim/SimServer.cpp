@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -191,4 +192,51 @@ void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::u
         std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", datagram.size(),
                      DottedAddress(address).c_str(), port,
                      sent < 0 ? std::strerror(errno) : "short send");
+}
+
+std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::uint32_t address,
+                                 std::uint16_t port)
+{
+    constexpr std::size_t MAX_PER_CALL = 64;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(address);
+    std::array<mmsghdr, MAX_PER_CALL> headers{};
+    std::array<iovec, MAX_PER_CALL> pieces{};
+    std::size_t sent = 0;
+    while (!datagrams.empty())
+    {
+        const std::size_t count = std::min(datagrams.size(), MAX_PER_CALL);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            pieces[i].iov_base = const_cast<std::uint8_t*>(datagrams[i].data());
+            pieces[i].iov_len = datagrams[i].size();
+            headers[i] = mmsghdr{};
+            headers[i].msg_hdr.msg_name = &target;
+            headers[i].msg_hdr.msg_namelen = sizeof target;
+            headers[i].msg_hdr.msg_iov = &pieces[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int done =
+            ::sendmmsg(m_hSocket, headers.data(), static_cast<unsigned>(count), MSG_NOSIGNAL);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+        {
+            // The first of them failed: one send on its own tells why, and the rest go on.
+            const long long before = m_nSent;
+            Send(datagrams.front(), address, port);
+            sent += static_cast<std::size_t>(m_nSent - before);
+            datagrams = datagrams.subspan(1);
+            continue;
+        }
+        const auto went = static_cast<std::size_t>(done);
+        for (std::size_t i = 0; i < went; ++i)
+            if (headers[i].msg_len == datagrams[i].size())
+                ++sent;
+        m_nSent += static_cast<long long>(went);
+        datagrams = datagrams.subspan(went);
+    }
+    return sent;
 }

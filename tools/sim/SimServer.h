@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ private:
     void SendEverythingDue();
     int MillisecondsToNextSend() const;
     void Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port);
+    // Sends them in order, in as few system calls as the system allows; returns how many went.
+    std::size_t SendMany(std::span<const SimDatagram> datagrams, std::uint32_t address,
+                         std::uint16_t port);
 
     std::vector<SimDevice> m_Devices;
     std::vector<SimDatagram> m_SearchReplies; // devices do not change, so neither do these

@@ -128,12 +128,8 @@ void CSimServer::SendEverythingDue()
     if (!m_pFlood)
         return;
     m_pFlood->SendDue(Clock::now(),
-                      [this](const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
-                      {
-                          const long long sent = m_nSent;
-                          Send(datagram, address, port);
-                          return m_nSent > sent;
-                      });
+                      [this](std::span<const SimDatagram> datagrams, std::uint32_t address,
+                             std::uint16_t port) { return SendMany(datagrams, address, port); });
 }
 
 void CSimServer::SendDue()

@@ -317,3 +317,12 @@ void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::u
                      DottedAddress(address).c_str(), port,
                      sent == SOCKET_ERROR ? ErrorText(failure).c_str() : "short send");
 }
+
+std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::uint32_t address,
+                                 std::uint16_t port)
+{
+    const long long before = m_nSent;
+    for (const SimDatagram& datagram : datagrams)
+        Send(datagram, address, port);
+    return static_cast<std::size_t>(m_nSent - before);
+}
