@@ -15,6 +15,7 @@
 // the parent takes the moment it reaps the child as the end of the process.
 
 #include "UdpCounters.h"
+#include "app/AppChild.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
@@ -32,13 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,8 +47,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -68,13 +62,6 @@ constexpr int TICK_MS = 5;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::int64_t MonotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 double ProcessCpuSeconds()
@@ -302,38 +289,21 @@ int Idle(int argc, char** argv, int seconds, bool noNetwork)
 
 int g_nCloseAfterMs = 0;
 
-CParvexDlg* OpenMainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dlg = qobject_cast<CParvexDlg*>(widget); dlg && dlg->isVisible())
-            return dlg;
-    return nullptr;
-}
-
 // Runs as the application object is constructed: once the main window is up, Esc goes to the
 // widget with the focus after the chosen delay, the way the user closes the window.
 void ArrangeClose()
 {
-    auto* watch = new QTimer(qApp);
-    QObject::connect(watch, &QTimer::timeout,
-                     [watch]
-                     {
-                         CParvexDlg* dlg = OpenMainWindow();
-                         if (!dlg)
-                             return;
-                         watch->stop();
-                         QTimer::singleShot(
-                             g_nCloseAfterMs, dlg,
-                             [dlg]
-                             {
-                                 const std::string moment = std::to_string(MonotonicNs()) + "\n";
-                                 [[maybe_unused]] const auto written =
-                                     ::write(STDOUT_FILENO, moment.data(), moment.size());
-                                 QWidget* focus = QApplication::focusWidget();
-                                 QTest::keyClick(focus ? focus : dlg, Qt::Key_Escape);
-                             });
-                     });
-    watch->start(10);
+    WhenMainWindowIsUp(
+        [](CParvexDlg& dlg)
+        {
+            QTimer::singleShot(g_nCloseAfterMs, &dlg,
+                               [&dlg]
+                               {
+                                   TellParent(std::to_string(MonotonicNs()));
+                                   QWidget* focus = QApplication::focusWidget();
+                                   QTest::keyClick(focus ? focus : &dlg, Qt::Key_Escape);
+                               });
+        });
 }
 
 int CloseChild(int argc, char** argv)
@@ -355,72 +325,23 @@ struct CloseRound
 CloseRound RunCloseChild(const std::string& self, int delayMs)
 {
     CloseRound round;
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-    {
-        round.problem = "pipe failed";
-        return round;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const std::string delay = std::to_string(delayMs);
-    std::vector<char*> args{const_cast<char*>(self.c_str()), const_cast<char*>("close-child"),
-                            const_cast<char*>(delay.c_str()), nullptr};
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0)
-    {
-        ::close(out[0]);
-        round.problem = std::string("cannot start: ") + std::strerror(spawned);
-        return round;
-    }
-
     const auto deadline = Clock::now() + CLOSE_CHILD_TIMEOUT;
-    std::string moment;
-    int status = 0;
-    std::int64_t ended = 0;
-    for (;;)
-    {
-        // Reaped at once when it ends: the 1 ms poll is the resolution of the figure.
-        pollfd watched{out[0], POLLIN, 0};
-        if (::poll(&watched, 1, 1) > 0)
-        {
-            char buffer[64];
-            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-            if (got > 0)
-                moment.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-        {
-            ended = MonotonicNs();
-            break;
-        }
-        if (Clock::now() >= deadline)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ::close(out[0]);
-            round.problem = "still running 20 s after it was started";
-            return round;
-        }
-    }
-    ::close(out[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        round.problem = "ended with status " + std::to_string(status);
-        return round;
-    }
-    const std::int64_t closed = std::atoll(moment.c_str());
-    if (closed <= 0)
-    {
+    const ChildEnd child = RunChild({self, "close-child", std::to_string(delayMs)}, {},
+                                    [&](const std::string&) { return Clock::now() >= deadline; });
+    if (!child.started)
+        round.problem = child.error;
+    else if (child.killed)
+        round.problem = "still running 20 s after it was started";
+    else if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0)
+        round.problem = "ended with status " + std::to_string(child.status);
+    else if (std::atoll(child.said.c_str()) <= 0)
         round.problem = "ended before it was closed";
-        return round;
+    else
+    {
+        round.ok = true;
+        round.closeToEndMs =
+            static_cast<double>(child.endedNs - std::atoll(child.said.c_str())) / 1e6;
     }
-    round.ok = true;
-    round.closeToEndMs = static_cast<double>(ended - closed) / 1e6;
     return round;
 }
 
@@ -436,11 +357,9 @@ int Close(int rounds, unsigned seed)
                     sim.Error().c_str());
         return 1;
     }
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    const std::string self = SelfPath();
+    if (self.empty())
         return 1;
-    const std::string self(path, static_cast<std::size_t>(length));
 
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay(300, 3000);

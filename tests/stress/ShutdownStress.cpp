@@ -6,6 +6,8 @@
 // Esc, Enter or the close box 0 to 3 s later. Runs only inside the isolated test network.
 //   parvex_stress_shutdown [--rounds N] [--seed S]
 
+#include "app/AppChild.h"
+#include "e2e/support/Process.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetwork.h"
@@ -19,10 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <sstream>
 #include <string>
@@ -62,13 +59,6 @@ constexpr auto ROUND_TIMEOUT = 30s;
 constexpr int MAX_CLICKS = 4;
 constexpr int CLICKS_WITHIN_MS = 1000;
 constexpr int CLOSE_WITHIN_MS = 3000;
-
-std::int64_t MonotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 std::string StressMac(int index)
 {
@@ -181,12 +171,6 @@ std::string Describe(const Plan& plan)
 
 Plan g_Plan;
 
-void WriteOut(const std::string& line)
-{
-    const std::string text = line + "\n";
-    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
-
 void DoClick(CParvexDlg& dlg, Click click)
 {
     switch (click)
@@ -216,9 +200,9 @@ void DoClose(CParvexDlg& dlg)
 {
     // What the window showed as it closed tells which state the round caught.
     const QString status = dlg.Item<QLineEdit>(IDC_STATUS)->text();
-    WriteOut("closed " + std::to_string(MonotonicNs()) + " " +
-             std::to_string(dlg.Item<QListWidget>(IDC_DEVICE_LIST)->count()) + " lines, \"" +
-             status.toStdString() + "\"");
+    TellParent("closed " + std::to_string(MonotonicNs()) + " " +
+               std::to_string(dlg.Item<QListWidget>(IDC_DEVICE_LIST)->count()) + " lines, \"" +
+               status.toStdString() + "\"");
     switch (g_Plan.closeBy)
     {
     case CloseBy::Escape:
@@ -244,23 +228,13 @@ void DoClose(CParvexDlg& dlg)
 // Runs as the application object is constructed; the plan starts once the main window is up.
 void ArrangeUser()
 {
-    auto* watch = new QTimer(qApp);
-    QObject::connect(
-        watch, &QTimer::timeout,
-        [watch]
+    WhenMainWindowIsUp(
+        [](CParvexDlg& dlg)
         {
-            CParvexDlg* dlg = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* main = qobject_cast<CParvexDlg*>(widget); main && main->isVisible())
-                    dlg = main;
-            if (!dlg)
-                return;
-            watch->stop();
             for (const auto& [at, click] : g_Plan.clicks)
-                QTimer::singleShot(at, dlg, [dlg, click = click] { DoClick(*dlg, click); });
-            QTimer::singleShot(g_Plan.closeAtMs, dlg, [dlg] { DoClose(*dlg); });
+                QTimer::singleShot(at, &dlg, [&dlg, click = click] { DoClick(dlg, click); });
+            QTimer::singleShot(g_Plan.closeAtMs, &dlg, [&dlg] { DoClose(dlg); });
         });
-    watch->start(10);
 }
 
 int Child(int argc, char** argv, unsigned seed)
@@ -295,20 +269,6 @@ std::vector<std::string> ChildEnvironment()
     return environment;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
 bool SanitizerSpoke(const std::string& text)
 {
     for (const char* mark : {"Sanitizer", "runtime error:"})
@@ -327,74 +287,29 @@ RoundResult RunRound(const std::string& self, unsigned seed, const std::string& 
 {
     RoundResult result;
     result.story = Describe(MakePlan(seed));
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-    {
-        result.story += ": no pipe";
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string seedText = std::to_string(seed);
-    std::vector<char*> args{const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                            const_cast<char*>(seedText.c_str()), nullptr};
-    const std::vector<std::string> environment = ChildEnvironment();
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0)
-    {
-        ::close(out[0]);
-        result.story += std::string(": cannot start: ") + std::strerror(spawned);
-        return result;
-    }
-
     const auto started = Clock::now();
-    std::string said;
-    int status = 0;
-    std::int64_t ended = 0;
-    bool hung = false;
-    for (;;)
+    const ChildEnd child =
+        RunChild({self, "--child", std::to_string(seed)}, {stderrPath, ChildEnvironment()},
+                 [&](const std::string& said)
+                 {
+                     const auto closedAt = said.find("closed ");
+                     const bool late =
+                         closedAt != std::string::npos &&
+                         MonotonicNs() - std::atoll(said.c_str() + closedAt + 7) >
+                             std::chrono::nanoseconds(4 * (PROMPT_END + EXIT_ALLOWANCE)).count();
+                     return late || Clock::now() - started > ROUND_TIMEOUT;
+                 });
+    if (!child.started)
     {
-        pollfd watched{out[0], POLLIN, 0};
-        if (::poll(&watched, 1, 1) > 0)
-        {
-            char buffer[128];
-            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-            if (got > 0)
-                said.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-        {
-            ended = MonotonicNs();
-            break;
-        }
-        const auto closedAt = said.find("closed ");
-        const bool late = closedAt != std::string::npos &&
-                          MonotonicNs() - std::atoll(said.c_str() + closedAt + 7) >
-                              std::chrono::nanoseconds(4 * (PROMPT_END + EXIT_ALLOWANCE)).count();
-        if (late || Clock::now() - started > ROUND_TIMEOUT)
-        {
-            ::kill(pid, SIGABRT); // a core or a sanitizer's stack, if either is to be had
-            ::usleep(500'000);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            hung = true;
-            break;
-        }
+        result.story += ": " + child.error;
+        return result;
     }
-    ::close(out[0]);
+    const std::string& said = child.said;
+    const int status = child.status;
+    const std::int64_t ended = child.endedNs;
+    const bool hung = child.killed;
 
-    const std::string errors = ReadAll(stderrPath);
+    const std::string errors = ReadTextFile(stderrPath);
     const auto closedAt = said.find("closed ");
     if (hung)
         result.story +=
@@ -447,11 +362,9 @@ int Parent(int rounds, unsigned seed)
                     sim.Error().c_str(), sim.Diagnostics().c_str());
         return 1;
     }
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    const std::string self = SelfPath();
+    if (self.empty())
         return 1;
-    const std::string self(path, static_cast<std::size_t>(length));
     const std::string stderrPath = sim.Directory().Path() + "/round-stderr.txt";
 
     std::printf("shutdown stress: %d rounds, seed %u (repeat with --seed %u)\n", rounds, seed,
