@@ -255,9 +255,17 @@ TEST_F(SimSearchTest, OversizedReplyIsAFailedReceiveForTheChannel)
     EXPECT_EQ(record, Device_Description{});
 }
 
-TEST_F(SimSearchTest, BurstOfTenThousandRepliesArrivesWhole)
+TEST_F(SimSearchTest, LargeBurstOfRepliesArrivesWhole)
 {
+#ifdef _WIN32
+    // Under wine the socket reports the 16 MiB asked for, but the host caps its real buffer at
+    // net.core.rmem_max (4 MiB here, about 6,900 replies), and wine's socket calls are slow
+    // enough that a reader on a loaded machine can fall that far behind. A burst the real
+    // buffer holds keeps the test about the Windows receive path, not about wine's speed.
+    constexpr std::size_t DEVICES = 5000;
+#else
     constexpr std::size_t DEVICES = 10000;
+#endif
     ASSERT_TRUE(StartSimulator({"--count", std::to_string(DEVICES), "--reply-gap", "0"}));
     CDiscoverySocket channel(m_Sim.Port());
     ASSERT_TRUE(channel.SendSearch(ALL_ONES));

@@ -34,8 +34,10 @@ TEST(DatagramQueue, KeepsArrivalOrderAcrossTheEndOfItsRoom)
         Push(queue, pushed++);
         ASSERT_EQ(PopTag(queue), popped++);
         if (queue.Count() > CDatagramQueue::CAPACITY / 2)
+        {
             while (queue.Count() > 1)
                 ASSERT_EQ(PopTag(queue), popped++);
+        }
     }
     while (!queue.IsEmpty())
         ASSERT_EQ(PopTag(queue), popped++);

@@ -173,40 +173,54 @@ TEST_F(DiscoverySocketTest, OversizedDatagramIsAFailedReceiveInItsPlace)
     EXPECT_EQ(record.macaddr, "m3");
 }
 
-// A caller that takes a while over each reply (the window lays out a line per reply) reads a
-// burst several times larger than the system's buffer for the channel, without a loss.
-TEST_F(DiscoverySocketTest, SlowCallerLosesNoReplyOfABurstLargerThanTheSystemBuffer)
+// A caller that takes a while over each reply (the window lays out a line per reply) must not
+// lose replies that come in the meantime. Each Receive takes every datagram the system holds
+// into the channel's own queue, so the system's buffer has its whole room again for what comes
+// next: two bursts that each fit it, but not together, both arrive whole.
+TEST_F(DiscoverySocketTest, BurstsThatOverflowTheSystemBufferTogetherBothArrive)
 {
-    constexpr int BUFFER_REQUEST = 1024 * 1024;
-    constexpr std::uint32_t REPLIES = 6000;
-    CUdpPeer device(isolated::LOOPBACK);
-    CDiscoverySocket channel(device.Port(), BUFFER_REQUEST);
-    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
-    const auto request = device.Receive(1s);
-    ASSERT_TRUE(request);
+    constexpr int BUFFER_REQUEST = 256 * 1024;
+    constexpr std::uint32_t FAR_TOO_MANY = 4000;
+    auto sendReplies =
+        [this](const CUdpPeer::Datagram& request, std::uint32_t from, std::uint32_t to)
+    {
+        for (std::uint32_t i = from; i <= to; ++i)
+            m_Device.Reply(request, MakeReply(i, "m" + std::to_string(i)));
+    };
 
-    // 100 replies a millisecond: the whole burst is out long before the caller is through.
-    auto sender = std::async(std::launch::async,
-                             [&]
-                             {
-                                 for (std::uint32_t i = 1; i <= REPLIES; ++i)
-                                 {
-                                     device.Reply(*request, MakeReply(i, "m" + std::to_string(i)));
-                                     if (i % 100 == 0)
-                                         std::this_thread::sleep_for(1ms);
-                                 }
-                             });
+    // How many replies the system holds for such a channel that does not read.
+    std::uint32_t held = 0;
+    {
+        CDiscoverySocket probe(m_Device.Port(), BUFFER_REQUEST);
+        ASSERT_TRUE(probe.SendSearch(isolated::LOOPBACK));
+        const auto request = m_Device.Receive(1s);
+        ASSERT_TRUE(request);
+        sendReplies(*request, 1, FAR_TOO_MANY);
+        Device_Description record;
+        while (probe.Receive(record) == 1)
+            ++held;
+    }
+    ASSERT_GT(held, 30u);
+    ASSERT_LT(held, FAR_TOO_MANY) << "the probe must overflow the buffer";
+    const std::uint32_t burst = held * 2 / 3; // one fits; two do not
+
+    CDiscoverySocket channel(m_Device.Port(), BUFFER_REQUEST);
+    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
+    const auto request = m_Device.Receive(1s);
+    ASSERT_TRUE(request);
+    sendReplies(*request, 1, burst);
     Device_Description record;
-    std::uint32_t expected = 1;
+    ASSERT_EQ(channel.Receive(record), 1);
+    EXPECT_EQ(record.ipaddr, 1u);
+    // The caller is busy with the first reply while the second burst comes.
+    sendReplies(*request, burst + 1, 2 * burst);
+    std::uint32_t expected = 2;
     while (channel.Receive(record) == 1)
     {
-        ASSERT_EQ(record.ipaddr, expected) << "replies come in the order they were sent";
+        ASSERT_EQ(record.ipaddr, expected) << "replies come in order, none left out";
         ++expected;
-        std::this_thread::sleep_for(200us);
     }
-    sender.get();
-    EXPECT_EQ(expected - 1, REPLIES)
-        << "the system granted " << channel.GrantedReceiveBuffer() << " bytes of buffer";
+    EXPECT_EQ(expected - 1, 2 * burst) << "the system holds " << held << " replies";
 }
 
 TEST_F(DiscoverySocketTest, IncompleteReplyIsPassedOverAndNeverMixedIntoTheRecord)
