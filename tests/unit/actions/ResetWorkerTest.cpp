@@ -179,7 +179,8 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
     {
         SCOPED_TRACE(run.row.name);
         const ResetRow& row = run.row;
-        ASSERT_TRUE(run.main->State()->WaitForWorkers(8s));
+        ASSERT_TRUE(run.main->State()->WaitForWorkers(8s))
+            << "status texts so far: " << ::testing::PrintToString(run.main->StatusTexts());
 
         const auto request = run.devices->Receive(row.sent ? 500ms : 100ms);
         if (row.sent)
