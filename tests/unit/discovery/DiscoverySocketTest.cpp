@@ -187,13 +187,18 @@ TEST_F(DiscoverySocketTest, BurstsThatOverflowTheSystemBufferTogetherBothArrive)
         for (std::uint32_t i = from; i <= to; ++i)
             m_Device.Reply(request, MakeReply(i, "m" + std::to_string(i)));
     };
+    // The search request of the channel, as the device received it.
+    auto searchOf = [this](CDiscoverySocket& channel)
+    {
+        EXPECT_TRUE(channel.SendSearch(isolated::LOOPBACK));
+        return m_Device.Receive(1s);
+    };
 
     // How many replies the system holds for such a channel that does not read.
     std::uint32_t held = 0;
     {
         CDiscoverySocket probe(m_Device.Port(), BUFFER_REQUEST);
-        ASSERT_TRUE(probe.SendSearch(isolated::LOOPBACK));
-        const auto request = m_Device.Receive(1s);
+        const auto request = searchOf(probe);
         ASSERT_TRUE(request);
         sendReplies(*request, 1, FAR_TOO_MANY);
         Device_Description record;
@@ -205,8 +210,7 @@ TEST_F(DiscoverySocketTest, BurstsThatOverflowTheSystemBufferTogetherBothArrive)
     const std::uint32_t burst = held * 2 / 3; // one fits; two do not
 
     CDiscoverySocket channel(m_Device.Port(), BUFFER_REQUEST);
-    ASSERT_TRUE(channel.SendSearch(isolated::LOOPBACK));
-    const auto request = m_Device.Receive(1s);
+    const auto request = searchOf(channel);
     ASSERT_TRUE(request);
     sendReplies(*request, 1, burst);
     Device_Description record;
