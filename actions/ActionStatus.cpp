@@ -10,6 +10,6 @@ bool IsWindowGone(CParvexState* window)
 
 void ShowStatus(CParvexState* window, const std::string& text)
 {
-    if (!IsWindowGone(window))
-        window->Window().SetDlgItemText(IDC_STATUS, text);
+    // The window's gate drops the call once the window has gone.
+    window->Window().SetDlgItemText(IDC_STATUS, text);
 }

@@ -145,13 +145,15 @@ int CDiscoverySocket::Receive(Device_Description& record)
             return result;
         const ReceivedDatagram& datagram = m_Queue.Front();
         m_nLastLength = datagram.length;
+        if (m_nLastLength < 0)
+        {
+            m_Queue.Pop();
+            return -1;
+        }
         // The text ends at its first zero byte or at the datagram's end, whichever is first,
         // so a reply without a zero byte never picks up an earlier datagram's tail.
-        const bool whole = datagram.length >= 0 &&
-                           ::ParseReply(PacketText(datagram.bytes, datagram.length), m_Scratch);
+        const bool whole = ::ParseReply(PacketText(datagram.bytes, m_nLastLength), m_Scratch);
         m_Queue.Pop();
-        if (m_nLastLength < 0)
-            return -1;
         if (whole)
         {
             record = m_Scratch;

@@ -51,7 +51,6 @@ public:
     bool IsArmed() const { return m_bArmed; }
     int GrantedReceiveBuffer() const { return m_nGrantedReceiveBuffer; }
     int PassedOverCount() const { return m_nPassedOver; }
-    std::size_t QueuedCount() const { return m_Queue.Count(); }
     static int InstanceCount();
 
 private:

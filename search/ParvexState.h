@@ -55,7 +55,7 @@ public:
     const CCloseSignal& Closing() const { return m_Closing; }
     // True from the first moment of Close(): the gate shuts before the signal is raised, and a
     // read the shut gate answered (empty text, -1) must not be taken for the window's own.
-    bool IsWindowClosed() const { return m_Gate.IsClosed() || m_Closing.IsRaised(); }
+    bool IsWindowClosed() const { return m_Gate.IsClosed(); }
 
     // Starts `proc` on a detached thread of its own with this state as its argument; the
     // thread keeps a share of the state until it ends. False when no thread could be started,

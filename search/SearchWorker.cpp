@@ -32,6 +32,14 @@ enum class CycleEnd
     Closing // the window is gone; end without reaching it
 };
 
+// The no-network text and its pause; true when the window closed meanwhile.
+bool PauseForNetwork(CWindowOperations& window, const CCloseSignal& closing)
+{
+    window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
+    BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
+    return closing.IsRaised();
+}
+
 // One cycle's replies, until a wait passes without one, the channel fails or a conflict
 // empties the list.
 CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
@@ -48,11 +56,7 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
         if (received == 0)
             return CycleEnd::Done;
         if (received < 0)
-        {
-            window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
-            BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
-            return closing.IsRaised() ? CycleEnd::Closing : CycleEnd::Done;
-        }
+            return PauseForNetwork(window, closing) ? CycleEnd::Closing : CycleEnd::Done;
         // The entry goes in before its line, so every line always has its entry.
         switch (state.m_DeviceList.Merge(CurrentDevice))
         {
@@ -116,11 +120,7 @@ unsigned SearchThreadProc(void* param)
                 closed = CollectReplies(*state, channel, CurrentDevice) == CycleEnd::Closing;
             }
             else
-            {
-                window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
-                BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
-                closed = closing.IsRaised();
-            }
+                closed = PauseForNetwork(window, closing);
             if (closed || state->GetStopSearch())
                 break;
         }

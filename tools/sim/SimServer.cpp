@@ -31,6 +31,15 @@ void GrowBuffer(int socket, int forced, int plain)
         ::setsockopt(socket, SOL_SOCKET, plain, &SOCKET_BUFFER_BYTES, sizeof SOCKET_BUFFER_BYTES);
 }
 
+sockaddr_in IPv4Target(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(address);
+    return target;
+}
+
 sigset_t StopSignals()
 {
     sigset_t signals;
@@ -77,10 +86,7 @@ bool CSimServer::Start(std::string& error)
     GrowBuffer(m_hSocket, SO_RCVBUFFORCE, SO_RCVBUF);
     GrowBuffer(m_hSocket, SO_SNDBUFFORCE, SO_SNDBUF);
 
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(m_Options.port);
-    local.sin_addr.s_addr = htonl(m_Options.bindAddress);
+    sockaddr_in local = IPv4Target(m_Options.bindAddress, m_Options.port);
     if (::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
     {
         error = "cannot bind " + DottedAddress(m_Options.bindAddress) + ":" +
@@ -174,10 +180,7 @@ void CSimServer::ReadRequests()
 
 void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
 {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
+    const sockaddr_in target = IPv4Target(address, port);
     ssize_t sent;
     do
         sent = ::sendto(m_hSocket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
@@ -198,10 +201,7 @@ std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::ui
                                  std::uint16_t port)
 {
     constexpr std::size_t MAX_PER_CALL = 64;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
+    sockaddr_in target = IPv4Target(address, port);
     std::array<mmsghdr, MAX_PER_CALL> headers{};
     std::array<iovec, MAX_PER_CALL> pieces{};
     std::size_t sent = 0;
@@ -231,11 +231,14 @@ std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::ui
             datagrams = datagrams.subspan(1);
             continue;
         }
+        // As for a single send, only a datagram that went out whole counts as sent.
         const auto went = static_cast<std::size_t>(done);
         for (std::size_t i = 0; i < went; ++i)
             if (headers[i].msg_len == datagrams[i].size())
+            {
                 ++sent;
-        m_nSent += static_cast<long long>(went);
+                ++m_nSent;
+            }
         datagrams = datagrams.subspan(went);
     }
     return sent;
