@@ -12,7 +12,6 @@
 namespace
 {
 const std::string T5_STARTING = "Starting LED blink to locate selected T5...";
-const std::string T5_BLINKING = "LEDs blinking on: ";
 const std::string T5_NO_ANSWER = "ERROR - Unable to start T5 blink routine";
 const std::string T5_UNREADABLE = "ERROR - unable to locate selected T5 ";
 const std::string CORVANE_STARTING = "Starting LED blink to locate selected Corvane...";

@@ -6,6 +6,8 @@ class CParvexState;
 
 // Shown by Execute and by the T5 worker when the device list holds no selected device.
 inline constexpr const char* NO_DEVICES_TO_LOCATE = "No Devices Available to locate";
+// Followed by the device's description once a T5 device acknowledged its locate request.
+inline constexpr const char* T5_BLINKING = "LEDs blinking on: ";
 
 // The handlers of the action table: each starts its worker and returns 1 at once, without
 // looking at whether the worker started.

@@ -13,7 +13,6 @@
 namespace
 {
 const std::string SENDING_RESET = "Sending Device Reset to ";
-const std::string RESET_SENT = "Retry Search - device should appear within 30 seconds";
 const std::string RESET_FAILED = "ERROR Resetting ";
 } // namespace
 

@@ -3,6 +3,8 @@
 // The reset of the device whose MAC text is typed in edit 1015.
 
 constexpr int RESET_PAUSE_MS = 3000;
+// The status text once a reset request went out.
+inline constexpr const char* RESET_SENT = "Retry Search - device should appear within 30 seconds";
 // Edit 1015 is read into 32 bytes: at most 31 characters and a zero byte.
 constexpr int RESET_MAC_BUFFER_SIZE = 32;
 

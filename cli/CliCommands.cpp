@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
 #include "actions/DeviceActions.h"
+#include "actions/LocateWorkers.h"
+#include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceFormats.h"
@@ -21,9 +23,6 @@ namespace
 // 2-second wait plus a failed cycle's 5-second pause.
 constexpr auto WORKER_END_TIMEOUT = 60s;
 
-const char* RESET_SENT_TEXT = "Retry Search - device should appear within 30 seconds";
-const char* LOCATE_ACKNOWLEDGED_PREFIX = "LEDs blinking on: ";
-
 // Status texts on standard error: a live line with the device count on a terminal, one line
 // per change otherwise; nothing with --quiet.
 CConsoleWindow::StatusSink MakeStatusSink(bool quiet)
@@ -31,7 +30,8 @@ CConsoleWindow::StatusSink MakeStatusSink(bool quiet)
     if (quiet)
         return {};
     const bool live = StatusLineIsLive();
-    return [live, last = std::string()](const std::string& status, int devices) mutable {
+    return [live, last = std::string()](const std::string& status, int devices) mutable
+    {
         if (live)
         {
             std::fprintf(stderr, "\r\033[K%s  [%d found]", status.c_str(), devices);
@@ -130,7 +130,7 @@ int RunReset(const CliSettings& settings, const std::string& mac)
     const std::string status = console->Text(IDC_STATUS);
     std::cout << status << "\n";
     state->Close();
-    return status == RESET_SENT_TEXT ? EXIT_FOUND : EXIT_NOT_FOUND;
+    return status == RESET_SENT ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
 
 int RunLocate(const CliSettings& settings, std::uint32_t address)
@@ -156,5 +156,5 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
     const std::string status = console->Text(IDC_STATUS);
     std::cout << status << "\n";
     state->Close();
-    return status.rfind(LOCATE_ACKNOWLEDGED_PREFIX, 0) == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+    return status.rfind(T5_BLINKING, 0) == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "discovery/DiscoveryProtocol.h"
+#include "search/BroadcastTargets.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,9 +11,9 @@
 // What the command line asked for, checked and ready to run.
 struct CliSettings
 {
-    std::int32_t nBroadcastMode = 2;                 // BROADCAST_STANDARD
-    std::uint32_t dwCustomBroadcast = 0xFFFFFFFFu;   // 255.255.255.255
-    std::uint16_t nPort = 61000;
+    std::int32_t nBroadcastMode = BROADCAST_STANDARD;
+    std::uint32_t dwCustomBroadcast = ALL_ONES_BROADCAST;
+    std::uint16_t nPort = DISCOVERY_PORT;
     bool bQuiet = false;
 };
 

@@ -1,6 +1,7 @@
 #include "cli/ConsoleWindow.h"
 
 #include "search/ControlIds.h"
+#include "search/SearchWorker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,9 +10,7 @@ namespace
 {
 bool IsSearchingText(const std::string& text)
 {
-    return text == "Searching Custom Broadcast for Devices..." ||
-           text == "Searching Network for Devices..." ||
-           text == "Searching Network + Custom Broadcast for Devices...";
+    return text == SEARCH_TEXT_CUSTOM || text == SEARCH_TEXT_STANDARD || text == SEARCH_TEXT_BOTH;
 }
 } // namespace
 
@@ -29,7 +28,7 @@ void CConsoleWindow::SetDlgItemText(int id, const std::string& text)
         m_bLastWasCycleStart = cycleStart;
         if (cycleStart)
             ++m_nCycles;
-        lines = static_cast<int>(m_Lines.size());
+        lines = m_nLines;
     }
     if (m_Sink)
         m_Sink(text, lines);
@@ -48,16 +47,16 @@ int CConsoleWindow::GetDlgItemText(int id, char* buffer, int capacity)
     return static_cast<int>(length);
 }
 
-void CConsoleWindow::AddDeviceLine(const std::string& text)
+void CConsoleWindow::AddDeviceLine(const std::string&)
 {
     std::lock_guard lock(m_Lock);
-    m_Lines.push_back(text);
+    ++m_nLines;
 }
 
 void CConsoleWindow::SelectDeviceLine(int index)
 {
     std::lock_guard lock(m_Lock);
-    m_nSelectedLine = index >= 0 && index < static_cast<int>(m_Lines.size()) ? index : -1;
+    m_nSelectedLine = index >= 0 && index < m_nLines ? index : -1;
 }
 
 int CConsoleWindow::GetSelectedDeviceLine()
@@ -69,7 +68,7 @@ int CConsoleWindow::GetSelectedDeviceLine()
 void CConsoleWindow::ResetDeviceLines()
 {
     std::lock_guard lock(m_Lock);
-    m_Lines.clear();
+    m_nLines = 0;
     m_nSelectedLine = -1;
 }
 
@@ -116,7 +115,7 @@ std::string CConsoleWindow::Text(int id) const
 int CConsoleWindow::LineCount() const
 {
     std::lock_guard lock(m_Lock);
-    return static_cast<int>(m_Lines.size());
+    return m_nLines;
 }
 
 int CConsoleWindow::CyclesBegun() const

@@ -42,7 +42,7 @@ private:
     mutable std::mutex m_Lock;
     StatusSink m_Sink;
     std::map<int, std::string> m_Texts;
-    std::vector<std::string> m_Lines;
+    int m_nLines = 0; // the lines themselves are never read back
     std::vector<std::string> m_ComboEntries;
     int m_nSelectedLine = -1;
     int m_nComboSelection = -1;

@@ -14,7 +14,7 @@
 namespace
 {
 const std::map<std::string, std::int32_t> MODES = {
-    {"custom", 1}, {"standard", 2}, {"both", 4}};
+    {"custom", BROADCAST_CUSTOM}, {"standard", BROADCAST_STANDARD}, {"both", BROADCAST_BOTH}};
 const std::map<std::string, OutputFormat> FORMATS = {
     {"table", OutputFormat::Table}, {"json", OutputFormat::Json}, {"csv", OutputFormat::Csv}};
 
@@ -22,7 +22,7 @@ struct Arguments
 {
     std::string mode = "standard";
     std::string custom;
-    int port = 61000;
+    int port = DISCOVERY_PORT;
     bool quiet = false;
 };
 
