@@ -4,9 +4,11 @@
 // Prints figures; runs only inside the isolated test network.
 //   parvex_bench_burst [--quick]
 
+#include "ProcessFigures.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
+#include "search/SearchWorker.h"
 #include "support/EmptyNetwork.h"
 #include "support/IsolatedNetwork.h"
 #include "support/RecordingWindow.h"
@@ -14,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -22,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Runs exactly one search cycle: the stop is asked for as soon as the worker starts.
 std::shared_ptr<CRecordingWindow> OneCycle(std::uint16_t port)
 {
@@ -60,7 +49,8 @@ void Burst(int count)
     int searching = 0;
     for (const auto& call : state.log)
     {
-        if (call.text.rfind("SetDlgItemText 1005 Searching", 0) == 0 && ++searching == 2)
+        if (call.text == CRecordingWindow::SetTextCall(IDC_STATUS, SEARCH_TEXT_STANDARD) &&
+            ++searching == 2)
             sent = call.at; // the searching text again: the request went out
         if (call.text.rfind("AddDeviceLine", 0) == 0)
         {
@@ -86,7 +76,8 @@ void CpuOver(const char* what, std::chrono::seconds period, bool failing)
         state->OnSearchButtonClicked();
         std::this_thread::sleep_for(period);
         cpu = ProcessCpuSeconds() - start;
-        cycles = window->Snapshot().Count("SetDlgItemText 1005 Searching Network for Devices...");
+        cycles = window->Snapshot().Count(
+            CRecordingWindow::SetTextCall(IDC_STATUS, SEARCH_TEXT_STANDARD));
         state->Close();
         state->WaitForWorkers(10s);
     };

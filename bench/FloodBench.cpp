@@ -7,7 +7,7 @@
 // kernel's UDP counters are this run's alone.
 //   parvex_bench_flood [--rate N] [--seconds S] [--junk PERCENT] [--quick]
 
-#include "UdpCounters.h"
+#include "ProcessFigures.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
@@ -20,14 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +39,13 @@ namespace
 {
 const char* WITHOUT_OVERSIZED = "random,truncated,untagged";
 const char* ALL_JUNK = "random,truncated,oversized,untagged";
-const std::string SEARCHING = "SetDlgItemText 1005 Searching Network for Devices...";
-const std::string NO_NETWORK = "SetDlgItemText 1005 PC Acquiring Network Address...Please Wait";
-const std::string STOPPED = "SetDlgItemText 1005 Device Search Stopped by User";
+std::string StatusCall(const std::string& text)
+{
+    return CRecordingWindow::SetTextCall(IDC_STATUS, text);
+}
+const std::string SEARCHING = StatusCall(SEARCH_TEXT_STANDARD);
+const std::string NO_NETWORK = StatusCall(SEARCH_TEXT_NO_NETWORK);
+const std::string STOPPED = StatusCall(SEARCH_TEXT_STOPPED);
 
 struct Plan
 {
@@ -73,60 +73,11 @@ struct Figures
     double cpuSeconds = 0;
 };
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The figure before `key` in the simulator's flood summary, or -1.
-double SummaryFigure(const std::string& text, const std::string& key)
-{
-    const std::size_t summary = text.rfind("flood to ");
-    const std::size_t at = summary == std::string::npos ? summary : text.find(key, summary);
-    if (at == std::string::npos)
-        return -1;
-    std::size_t begin = at;
-    while (begin > 0 &&
-           (std::isdigit(static_cast<unsigned char>(text[begin - 1])) || text[begin - 1] == '.'))
-        --begin;
-    return begin == at ? -1 : std::stod(text.substr(begin, at - begin));
-}
-
 // After "over after ": the seconds the flood lasted.
 double FloodSeconds(const std::string& text)
 {
     const std::size_t at = text.rfind("over after ");
     return at == std::string::npos ? 0 : std::stod(text.substr(at + 11));
-}
-
-std::string WaitForSummary(const CSimulator& sim, std::chrono::seconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    std::string text;
-    do
-    {
-        text = ReadTextFile(sim.Directory().File("stderr.txt"));
-        if (text.find("flood to ") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(50ms);
-    } while (Clock::now() < deadline);
-    return text;
-}
-
-long long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::stoll(line.substr(std::strlen(field)));
-    return -1;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 bool StartFlood(CSimulator& sim, const Plan& plan, const char* kinds)
@@ -142,8 +93,8 @@ bool StartFlood(CSimulator& sim, const Plan& plan, const char* kinds)
 void TakeKernelAndSimFigures(Figures& figures, const CSimulator& sim,
                              const std::map<std::string, long long>& before)
 {
-    const std::string summary = WaitForSummary(sim, 30s);
-    figures.sent = static_cast<long long>(SummaryFigure(summary, " datagrams sent"));
+    const std::string summary = sim.WaitForFloodSummary(30s);
+    figures.sent = FloodFigure(summary, "datagrams sent");
     figures.floodSeconds = FloodSeconds(summary);
     figures.requests = static_cast<long long>(sim.Log().Lines().size());
     auto after = UdpCounters();
@@ -181,13 +132,12 @@ Figures CoreRun(const Plan& plan, const char* kinds)
     state->WaitForWorkers(std::chrono::seconds(plan.seconds + 60));
 
     figures.cpuSeconds = ProcessCpuSeconds() - cpu;
-    figures.peakKb = StatusKb("VmHWM:");
+    figures.peakKb = StatusKb("VmHWM");
     TakeKernelAndSimFigures(figures, sim, before);
     const auto shown = window->Snapshot();
     figures.listed = static_cast<long long>(state->m_DeviceList.Size());
-    figures.capText = shown.Count("SetDlgItemText 1005 " + ListFullText(MAX_LISTED_DEVICES)) > 0;
     figures.failureTexts = shown.Count(NO_NETWORK);
-    const std::string fullCall = "SetDlgItemText 1005 " + ListFullText(MAX_LISTED_DEVICES);
+    const std::string fullCall = StatusCall(ListFullText(MAX_LISTED_DEVICES));
     Clock::time_point stopped{};
     for (const auto& call : shown.log)
     {
@@ -196,6 +146,7 @@ Figures CoreRun(const Plan& plan, const char* kinds)
         if (call.text == fullCall && figures.capAt < 0)
             figures.capAt = Seconds(call.at - sent);
     }
+    figures.capText = figures.capAt >= 0;
     figures.afterFlood = Seconds(stopped - sent) - figures.floodSeconds;
     state->Close();
     return figures;

@@ -14,7 +14,7 @@
 // presses Esc in the window, as a user would, and writes the moment to its standard output;
 // the parent takes the moment it reaps the child as the end of the process.
 
-#include "UdpCounters.h"
+#include "ProcessFigures.h"
 #include "app/AppChild.h"
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
@@ -42,8 +42,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,31 +60,6 @@ constexpr int TICK_MS = 5;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// A line of /proc/self/status such as VmHWM, in MiB; -1 when missing.
-double StatusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    while (status >> name)
-    {
-        if (name == std::string(field) + ":")
-        {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        std::getline(status, name);
-    }
-    return -1;
 }
 
 void UseOffscreenUnlessAsked()
@@ -160,7 +133,7 @@ int Burst(int argc, char** argv, int count)
     }
     UseOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    const double before = StatusMiB("VmHWM");
+    const double before = StatusKb("VmHWM") / 1024.0;
 
     CParvexDlg::Network network;
     network.nDiscoveryPort = sim.Port();
@@ -184,7 +157,7 @@ int Burst(int argc, char** argv, int count)
     dlg.OnSearchButtonClicked();
     const auto state = dlg.State();
     const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); }, BURST_TIMEOUT);
-    const double peak = StatusMiB("VmHWM");
+    const double peak = StatusKb("VmHWM") / 1024.0;
 
     std::printf("| window | %6d | %6d of %-6d | %9.3f s | %8.1f ms | %6.1f MiB (%5.1f before the "
                 "window) |%s\n",
@@ -229,7 +202,7 @@ int Flood(int argc, char** argv, int rate, int seconds)
     const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); },
                                   std::chrono::seconds(seconds) + BURST_TIMEOUT);
     const auto end = Clock::now();
-    const double peak = StatusMiB("VmHWM");
+    const double peak = StatusKb("VmHWM") / 1024.0;
     const int listed = dlg.Item<QListWidget>(IDC_DEVICE_LIST)->count();
     auto after = UdpCounters();
     const long long read = after["InDatagrams"] - before.at("InDatagrams");

@@ -37,10 +37,15 @@ void CRecordingWindow::Record(std::string call)
     m_Changed.notify_all();
 }
 
+std::string CRecordingWindow::SetTextCall(int id, const std::string& text)
+{
+    return "SetDlgItemText " + std::to_string(id) + " " + text;
+}
+
 void CRecordingWindow::SetDlgItemText(int id, const std::string& text)
 {
     std::lock_guard lock(m_Lock);
-    std::string call = "SetDlgItemText " + std::to_string(id) + " " + text;
+    std::string call = SetTextCall(id, text);
     Before(call);
     m_State.texts[id] = text;
     Record(std::move(call));

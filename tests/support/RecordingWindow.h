@@ -47,6 +47,9 @@ public:
     // "Selected Device: " on 1012.
     CRecordingWindow();
 
+    // The log text of SetDlgItemText(id, text).
+    static std::string SetTextCall(int id, const std::string& text);
+
     void SetDlgItemText(int id, const std::string& text) override;
     int GetDlgItemText(int id, char* buffer, int capacity) override;
     void AddDeviceLine(const std::string& text) override;

@@ -113,6 +113,9 @@ CSimFlood::CSimFlood(SimFloodOptions options) : m_Options(options), m_nFloodsLef
     if (m_Options.junkKinds == 0)
         m_Options.junkKinds = FLOOD_JUNK_ALL;
     m_Options.junkPercent = std::clamp(m_Options.junkPercent, 0, 100);
+    for (std::size_t bit = 0; bit < JUNK_KINDS.size(); ++bit)
+        if (m_Options.junkKinds & (1U << bit))
+            m_JunkKinds[m_nJunkKinds++] = JUNK_KINDS[bit];
     m_Datagram.reserve(FLOOD_OVERSIZE_BYTES);
     m_Batch.resize(SEND_CALL_BATCH);
     for (SimDatagram& datagram : m_Batch)
@@ -286,14 +289,7 @@ FloodDatagramKind CSimFlood::Build(std::uint64_t index)
     const bool junk = (index + 1) * percent / 100 > index * percent / 100;
     FloodDatagramKind kind = FloodDatagramKind::Device;
     if (junk)
-    {
-        std::array<FloodDatagramKind, 4> enabled{};
-        std::size_t count = 0;
-        for (std::size_t bit = 0; bit < JUNK_KINDS.size(); ++bit)
-            if (m_Options.junkKinds & (1U << bit))
-                enabled[count++] = JUNK_KINDS[bit];
-        kind = enabled[(index * percent / 100) % count];
-    }
+        kind = m_JunkKinds[(index * percent / 100) % m_nJunkKinds];
 
     switch (kind)
     {

@@ -2,6 +2,7 @@
 
 #include "tools/sim/SimReplies.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -62,7 +63,6 @@ public:
     explicit CSimFlood(SimFloodOptions options);
 
     bool Enabled() const { return m_Options.rate > 0; }
-    bool Running() const { return m_bRunning; }
 
     void OnSearch(std::uint32_t address, std::uint16_t port, Clock::time_point now);
     // Sends what is due by `now`, at most one batch, so that the caller still reads requests
@@ -97,6 +97,8 @@ private:
     std::uint64_t m_nRandomState = 0x9E3779B97F4A7C15ULL;
     SimDatagram m_Datagram;           // reused, so a flood allocates nothing per datagram
     std::vector<SimDatagram> m_Batch; // handed to the sender in one call; reused likewise
+    std::array<FloodDatagramKind, 4> m_JunkKinds{}; // the kinds asked for, in turn order
+    std::size_t m_nJunkKinds = 0;
 };
 
 // Of two poll waits in milliseconds, where -1 means none, the sooner.

@@ -103,19 +103,3 @@ long long CFloodReceiver::Collect(const Visitor& visit, std::chrono::millisecond
     }
     return count;
 }
-
-long long FloodFigure(const std::string& text, const std::string& key)
-{
-    const std::size_t summary = text.rfind("flood to ");
-    if (summary == std::string::npos)
-        return -1;
-    const std::size_t at = text.find(" " + key, summary);
-    if (at == std::string::npos)
-        return -1;
-    std::size_t begin = at;
-    while (begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9')
-        --begin;
-    if (begin == at)
-        return -1;
-    return std::stoll(text.substr(begin, at - begin));
-}

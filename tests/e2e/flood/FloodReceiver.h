@@ -39,7 +39,3 @@ private:
     std::uint16_t m_nPort = 0;
     long long m_nDropped = 0;
 };
-
-// The figure after `key` in the simulator's flood summary line, e.g. key "datagrams sent" in
-// "... 19998 datagrams sent, 0 failed ...": -1 when there is none.
-long long FloodFigure(const std::string& text, const std::string& key);

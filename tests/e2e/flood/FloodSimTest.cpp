@@ -54,19 +54,6 @@ Seen Classify(std::span<const std::uint8_t> datagram, Device_Description& record
 }
 
 // The simulator's standard error once its flood summary is there (or after `timeout`).
-std::string WaitForSummary(const CSimulator& sim, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    std::string text;
-    while (true)
-    {
-        text = ReadTextFile(sim.Directory().File("stderr.txt"));
-        if (text.find("flood to ") != std::string::npos || Clock::now() >= deadline)
-            return text;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 // Everything a receiver got from one flood, sorted by kind.
 struct CFloodTally
 {
@@ -134,7 +121,7 @@ TEST_F(FloodSimTest, PacedUniqueDevicesMixedWithEachKindOfJunkEndingOnTime)
 
     CFloodTally tally;
     receiver.Collect(tally.Visitor(), 700ms, 10s);
-    const std::string summary = WaitForSummary(m_Sim, 3s);
+    const std::string summary = m_Sim.WaitForFloodSummary(3s);
     const long long sent = FloodFigure(summary, "datagrams sent");
     ASSERT_GE(sent, 0) << summary;
     EXPECT_EQ(FloodFigure(summary, "failed"), 0);
@@ -178,7 +165,7 @@ TEST_F(FloodSimTest, ARequestDuringTheFloodTurnsItAndFloodTimesBoundsTheFloods)
     ASSERT_TRUE(second.SendSearch(m_Sim.Port()));
     second.Collect(secondTally.Visitor(), 700ms, 10s);
     first.Collect(firstTally.Visitor(), 300ms, 3s); // what was under way at the turn
-    const std::string summary = WaitForSummary(m_Sim, 3s);
+    const std::string summary = m_Sim.WaitForFloodSummary(3s);
     const long long sent = FloodFigure(summary, "datagrams sent");
     ASSERT_GT(sent, 0) << summary;
     EXPECT_NE(summary.find("flood turned to 127.0.0.1:" + std::to_string(second.Port())),

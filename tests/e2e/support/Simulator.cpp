@@ -122,3 +122,32 @@ bool SimulatorTest::StartSimulator(const std::vector<std::string>& arguments)
     ADD_FAILURE() << m_Sim.Error();
     return false;
 }
+
+std::string CSimulator::WaitForFloodSummary(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        std::string text = ReadTextFile(m_Directory.File("stderr.txt"));
+        if (text.find("flood to ") != std::string::npos ||
+            std::chrono::steady_clock::now() >= deadline)
+            return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+long long FloodFigure(const std::string& text, const std::string& key)
+{
+    const std::size_t summary = text.rfind("flood to ");
+    if (summary == std::string::npos)
+        return -1;
+    const std::size_t at = text.find(" " + key, summary);
+    if (at == std::string::npos)
+        return -1;
+    std::size_t begin = at;
+    while (begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9')
+        --begin;
+    if (begin == at)
+        return -1;
+    return std::stoll(text.substr(begin, at - begin));
+}

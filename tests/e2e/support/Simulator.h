@@ -47,6 +47,9 @@ public:
     // The command line, standard error and the log's last lines, for a failure message.
     std::string Diagnostics() const;
 
+    // Standard error once it holds a flood's summary line, or as it is after `timeout`.
+    std::string WaitForFloodSummary(std::chrono::milliseconds timeout) const;
+
 private:
     CTempDir m_Directory;
     CProcess m_Process;
@@ -69,3 +72,7 @@ protected:
 
     CSimulator m_Sim;
 };
+
+// The figure before `key` in the simulator's flood summary line, e.g. key "datagrams sent" in
+// "... 19998 datagrams sent, 0 failed ...": -1 when there is none.
+long long FloodFigure(const std::string& text, const std::string& key);

@@ -1,4 +1,6 @@
-#include "UdpCounters.h"
+#include "ProcessFigures.h"
+
+#include <ctime>
 
 #include <fstream>
 #include <sstream>
@@ -24,4 +26,21 @@ std::map<std::string, long long> UdpCounters()
     while (n >> name && v >> value)
         counters[name] = std::stoll(value);
     return counters;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+long long StatusKb(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string name = field + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0)
+            return std::stoll(line.substr(name.size()));
+    return -1;
 }
