@@ -1,5 +1,6 @@
 #include "e2e/support/NamedRows.h"
 #include "e2e/support/Simulator.h"
+#include "support/ExportReaders.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -65,48 +66,6 @@ const nlohmann::json AWKWARD_DEVICES = nlohmann::json::parse(R"([
 std::int32_t KindOf(const std::string& type)
 {
     return type == "TSQ" ? 1 : type == "Corvane" ? 2 : 0;
-}
-
-// Latin-1 bytes of a text a JSON parser gives back as UTF-8.
-std::string Latin1(const std::string& utf8)
-{
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i)
-    {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        out += c < 0x80 ? static_cast<char>(c)
-                        : static_cast<char>(((c & 0x03) << 6) |
-                                            (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    }
-    return out;
-}
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
-{
-    std::vector<std::vector<std::string>> records(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-            field += text[++i];
-        else if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ',')
-            records.back().push_back(std::exchange(field, {}));
-        else if (!quoted && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-        {
-            records.back().push_back(std::exchange(field, {}));
-            records.emplace_back();
-            ++i;
-        }
-        else
-            field += c;
-    }
-    if (records.back().empty())
-        records.pop_back();
-    return records;
 }
 
 class CliTest : public SimulatorTest
