@@ -1,6 +1,7 @@
 // Fuzzes the tag reader and the reply parser with any bytes a device could send.
 #include "discovery/DiscoveryRequests.h"
 #include "discovery/ReplyParser.h"
+#include "support/TagByTagReading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,30 +14,6 @@ void Check(bool holds)
 {
     if (!holds)
         std::abort();
-}
-
-// The reply read element by element with the tag reader: what the one-pass parser must equal.
-bool ParseOneByOne(std::string_view text, Device_Description& record)
-{
-    std::uint32_t number = 0;
-    for (auto [name, field] : {std::pair{"ipaddr", &record.ipaddr}, {"netmask", &record.netmask},
-                               {"gateway", &record.gateway}, {"iptype", &record.iptype}})
-    {
-        if (GetTagValue(text, name, TAG_HEX, &number, nullptr) != TAG_OK)
-            return false;
-        *field = number;
-    }
-    TagValue value{};
-    for (auto [name, field] : {std::pair{"macaddr", &record.macaddr}, {"desc", &record.desc},
-                               {"type", &record.type}, {"sn", &record.sn}})
-    {
-        if (GetTagValue(text, name, TAG_TEXT, nullptr, &value) != TAG_OK)
-            return false;
-        field->assign(value.data());
-        if (field == &record.type)
-            record.kind = DeviceKindOfType(record.type);
-    }
-    return true;
 }
 } // namespace
 

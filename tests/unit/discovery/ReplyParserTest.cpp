@@ -1,4 +1,5 @@
 #include "discovery/ReplyParser.h"
+#include "support/TagByTagReading.h"
 
 #include <gtest/gtest.h>
 
@@ -275,21 +276,7 @@ TEST(ReplyParser, AgreesWithReadingEachElementInTurn)
         Device_Description slow = OldRecord();
         const bool whole = ParseReply(text, fast);
 
-        bool complete = true;
-        std::uint32_t number = 0;
-        for (auto [name, field] : {std::pair{"ipaddr", &slow.ipaddr}, {"netmask", &slow.netmask},
-                                   {"gateway", &slow.gateway}, {"iptype", &slow.iptype}})
-            if (complete && (complete = GetTagValue(text, name, TAG_HEX, &number, nullptr) == TAG_OK))
-                *field = number;
-        TagValue value{};
-        for (auto [name, field] : {std::pair{"macaddr", &slow.macaddr}, {"desc", &slow.desc},
-                                   {"type", &slow.type}, {"sn", &slow.sn}})
-            if (complete && (complete = GetTagValue(text, name, TAG_TEXT, nullptr, &value) == TAG_OK))
-            {
-                field->assign(value.data());
-                if (field == &slow.type)
-                    slow.kind = DeviceKindOfType(slow.type);
-            }
+        const bool complete = ParseOneByOne(text, slow);
         ASSERT_EQ(whole, complete) << text;
         ASSERT_EQ(fast, slow) << text;
         wholeReplies += whole;
