@@ -62,12 +62,6 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void UseOffscreenUnlessAsked()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 // Ticks of a 5 ms timer on the window's thread; a long gap is a stretch in which the window
 // could not have answered the user.
 class CStallMeter

@@ -1,5 +1,6 @@
 #include "app/AppChild.h"
 
+#include "e2e/support/Process.h"
 #include "ui/ParvexDlg.h"
 
 #include <QApplication>
@@ -15,13 +16,17 @@
 #include <cstring>
 #include <ctime>
 
-extern char** environ;
-
 std::int64_t MonotonicNs()
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void UseOffscreenUnlessAsked()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 std::string SelfPath()
@@ -84,10 +89,10 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const ChildOptions& opti
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args = Pointers(argv);
-    std::vector<char*> envp = Pointers(options.environment);
+    const std::vector<std::string> environment = MergedEnvironment(options.environment);
+    std::vector<char*> envp = Pointers(environment);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
-                                      options.environment.empty() ? environ : envp.data());
+    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0)

@@ -13,6 +13,10 @@ class CParvexDlg;
 // Nanoseconds on the monotonic clock, which parent and child share.
 std::int64_t MonotonicNs();
 
+// Runs the window offscreen unless QT_QPA_PLATFORM asks for a platform; call before the
+// application object is made.
+void UseOffscreenUnlessAsked();
+
 // The running program's own path, to start itself again as the child.
 std::string SelfPath();
 
@@ -26,7 +30,7 @@ void TellParent(const std::string& line);
 struct ChildOptions
 {
     std::string stderrPath;               // empty: the parent's standard error
-    std::vector<std::string> environment; // empty: the parent's environment
+    std::vector<std::string> environment; // NAME=VALUE, added to (or replacing) ours
 };
 
 struct ChildEnd

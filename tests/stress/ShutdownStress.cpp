@@ -34,8 +34,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -240,8 +238,7 @@ void ArrangeUser()
 int Child(int argc, char** argv, unsigned seed)
 {
     g_Plan = MakePlan(seed);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessAsked();
     qAddPreRoutine(ArrangeUser);
     CParvexApp theApp;
     return theApp.Run(argc, argv);
@@ -254,13 +251,6 @@ int Child(int argc, char** argv, unsigned seed)
 std::vector<std::string> ChildEnvironment()
 {
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-    {
-        const std::string text = *entry;
-        if (text.rfind("ASAN_OPTIONS=", 0) && text.rfind("TSAN_OPTIONS=", 0) &&
-            text.rfind("UBSAN_OPTIONS=", 0) && text.rfind("LSAN_OPTIONS=", 0))
-            environment.push_back(text);
-    }
     for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     {
         const char* value = std::getenv(name);
@@ -365,7 +355,7 @@ int Parent(int rounds, unsigned seed)
     const std::string self = SelfPath();
     if (self.empty())
         return 1;
-    const std::string stderrPath = sim.Directory().Path() + "/round-stderr.txt";
+    const std::string stderrPath = sim.Directory().File("round-stderr.txt");
 
     std::printf("shutdown stress: %d rounds, seed %u (repeat with --seed %u)\n", rounds, seed,
                 seed);

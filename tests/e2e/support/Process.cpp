@@ -23,6 +23,16 @@ int OpenOrNull(const std::string& path, int flags)
     return ::open(path.empty() ? "/dev/null" : path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+} // namespace
+
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
 {
     std::vector<std::string> merged;
@@ -39,16 +49,6 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
     merged.insert(merged.end(), extra.begin(), extra.end());
     return merged;
 }
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-} // namespace
 
 CProcess::~CProcess()
 {

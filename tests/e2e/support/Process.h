@@ -50,5 +50,9 @@ private:
     std::string m_strError;
 };
 
+// Our environment with `extra` (NAME=VALUE entries) added, each replacing a variable of the
+// same name.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra);
+
 // The whole content of a file, or "" when it cannot be read.
 std::string ReadTextFile(const std::string& path);
