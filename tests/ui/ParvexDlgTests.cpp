@@ -153,14 +153,7 @@ std::unique_ptr<CParvexDlg> CParvexDlgTests::OpenWindow(const CUdpPeer& peer)
 
 QString CParvexDlgTests::Text(const CParvexDlg& dlg, int id)
 {
-    QWidget* control = dlg.GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    return "?";
+    return uitest::ControlText(dlg.GetDlgItem(id));
 }
 
 void CParvexDlgTests::initialState()

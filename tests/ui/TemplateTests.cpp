@@ -2,6 +2,7 @@
 // and size (from dialog units of the dialog font), the dialogs' captions, sizes and menus,
 // and the tab order.
 
+#include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "ui/AboutDlg.h"
@@ -151,18 +152,6 @@ QString TextOf(const QWidget* widget)
     return {};
 }
 
-// The control identifier of the widget that has the focus (an address field counts as its
-// control).
-int FocusedControlId(QWidget* focused)
-{
-    for (QWidget* w = focused; w; w = w->parentWidget())
-    {
-        const QVariant id = w->property("controlId");
-        if (id.isValid())
-            return id.toInt();
-    }
-    return -100;
-}
 } // namespace
 
 class CTemplateTests : public QObject
@@ -367,12 +356,12 @@ void CTemplateTests::tabOrderFollowsTemplate()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // The first tab stop has the focus when the dialog opens.
-    QCOMPARE(FocusedControlId(QApplication::focusWidget()), order.first());
-    QList<int> visited{FocusedControlId(QApplication::focusWidget())};
+    QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), order.first());
+    QList<int> visited{uitest::ControlIdOf(QApplication::focusWidget())};
     for (int i = 1; i < order.size(); ++i)
     {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << FocusedControlId(QApplication::focusWidget());
+        visited << uitest::ControlIdOf(QApplication::focusWidget());
     }
     QCOMPARE(visited, order);
 }

@@ -1,6 +1,9 @@
 #include "UiTestHelpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 uitest::CModalWatch::CModalWatch(std::function<void(QWidget*)> handle, const QWidget* current,
@@ -36,6 +39,17 @@ int uitest::ControlIdOf(const QWidget* widget)
             return id.toInt();
     }
     return -100;
+}
+
+QString uitest::ControlText(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return "?";
 }
 
 void uitest::TypeIntoFocus(const QString& text)

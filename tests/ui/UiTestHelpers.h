@@ -36,6 +36,9 @@ private:
 // The control identifier of `widget` or of the control it belongs to; -100 for none.
 int ControlIdOf(const QWidget* widget);
 
+// The text an edit, a static text or a button shows; "?" for any other control.
+QString ControlText(const QWidget* control);
+
 // Sends each character of `text` as a key click to whichever widget has the focus then.
 void TypeIntoFocus(const QString& text);
 } // namespace uitest

@@ -36,17 +36,7 @@ struct CWindow
     ~CWindow() { operations->Detach(); }
 
     QListWidget* List() const { return dialog.Item<QListWidget>(IDC_DEVICE_LIST); }
-    QString Text(int id) const
-    {
-        QWidget* control = dialog.GetDlgItem(id);
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            return edit->text();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            return button->text();
-        return "?";
-    }
+    QString Text(int id) const { return uitest::ControlText(dialog.GetDlgItem(id)); }
     QStringList Lines() const
     {
         QStringList lines;
