@@ -1,3 +1,4 @@
+#include "e2e/support/CliRun.h"
 #include "e2e/support/NamedRows.h"
 #include "e2e/support/Simulator.h"
 #include "support/ExportReaders.h"
@@ -13,41 +14,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-constexpr auto CLI_TIMEOUT = 60s;
-
-struct CliRun
-{
-    std::optional<int> exitCode;
-    std::string out;
-    std::string err;
-};
-
-// Runs parvex-cli with `arguments` against the simulator's port and waits for it to end.
-CliRun RunCli(const CTempDir& directory, std::vector<std::string> arguments, std::uint16_t port)
-{
-    std::vector<std::string> argv{PARVEX_CLI_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    if (port != 0)
-    {
-        argv.push_back("--port");
-        argv.push_back(std::to_string(port));
-    }
-    ProcessOptions options;
-    options.stdoutPath = directory.File("cli-out.txt");
-    options.stderrPath = directory.File("cli-err.txt");
-    CProcess cli;
-    CliRun run;
-    if (!cli.Start(argv, options))
-    {
-        run.err = cli.Error();
-        return run;
-    }
-    run.exitCode = cli.Wait(CLI_TIMEOUT);
-    run.out = ReadTextFile(options.stdoutPath);
-    run.err = ReadTextFile(options.stderrPath);
-    return run;
-}
-
 // Texts that are awkward for JSON, CSV and the window alike. The simulator sends the UTF-8
 // bytes of its file's strings, which the program reads as Latin-1 bytes.
 const nlohmann::json AWKWARD_DEVICES = nlohmann::json::parse(R"([

@@ -1,6 +1,7 @@
 // The command line's search under a flood from the simulator: it keeps working, ends its
 // cycles, stops with the usual texts, and lists no more than the device list's cap.
 
+#include "e2e/support/CliRun.h"
 #include "e2e/support/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-constexpr auto CLI_TIMEOUT = 60s;
 const std::string SEARCHING = "Searching Network for Devices...";
 const std::string NO_NETWORK = "PC Acquiring Network Address...Please Wait";
 const std::string ENDING = "Busy Ending Search...Please Wait";
@@ -23,7 +23,7 @@ const std::string FULL = "Device list full - 65536 devices listed; further devic
 // The three devices of `--count 3`.
 const std::set<std::string> SITE = {"192.168.1.10", "192.168.1.11", "192.168.1.12"};
 
-struct CliRun
+struct FloodSearch
 {
     std::optional<int> exitCode;
     std::vector<std::string> ipaddrs;  // first CSV column of every device row, in order
@@ -48,29 +48,22 @@ class FloodCliTest : public SimulatorTest
 {
 protected:
     // parvex-cli search --format csv with `cycles` cycles against the simulator.
-    CliRun Search(int cycles)
+    FloodSearch Search(int cycles)
     {
-        const std::vector<std::string> argv{
-            PARVEX_CLI_PATH, "search", "--cycles", std::to_string(cycles),
-            "--format",      "csv",    "--port",   std::to_string(m_Sim.Port())};
-        ProcessOptions options;
-        options.stdoutPath = m_Files.File("cli-out.txt");
-        options.stderrPath = m_Files.File("cli-err.txt");
-        CProcess cli;
-        CliRun run;
+        FloodSearch search;
         const auto started = Clock::now();
-        if (!cli.Start(argv, options))
-        {
-            ADD_FAILURE() << cli.Error();
-            return run;
-        }
-        run.exitCode = cli.Wait(CLI_TIMEOUT);
-        run.took = Clock::now() - started;
-        const auto rows = SplitLines(ReadTextFile(options.stdoutPath));
+        const CliRun run = RunCli(
+            m_Files, {"search", "--cycles", std::to_string(cycles), "--format", "csv"},
+            m_Sim.Port());
+        search.took = Clock::now() - started;
+        if (!run.exitCode)
+            ADD_FAILURE() << "parvex-cli did not start or did not end: " << run.err;
+        search.exitCode = run.exitCode;
+        const auto rows = SplitLines(run.out);
         for (std::size_t i = 1; i < rows.size(); ++i) // the header first
-            run.ipaddrs.push_back(rows[i].substr(0, rows[i].find(',')));
-        run.statuses = SplitLines(ReadTextFile(options.stderrPath));
-        return run;
+            search.ipaddrs.push_back(rows[i].substr(0, rows[i].find(',')));
+        search.statuses = SplitLines(run.err);
+        return search;
     }
 
     CTempDir m_Files;
@@ -94,7 +87,7 @@ TEST_F(FloodCliTest, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
     ASSERT_TRUE(
         StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1", "--flood-junk",
                         "30", "--flood-junk-kinds", "random,truncated,untagged"}));
-    const CliRun run = Search(3);
+    const FloodSearch run = Search(3);
 
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_GE(run.ipaddrs.size(), 3u);
@@ -125,7 +118,7 @@ TEST_F(FloodCliTest, OversizedJunkEndsTheFloodedCycleWithTheFailureTextAndTheSea
     // 5-second pause, and the flood goes to the next cycle's new socket while it lasts.
     ASSERT_TRUE(StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1",
                                 "--flood-junk", "30", "--flood-junk-kinds", "oversized"}));
-    const CliRun run = Search(2);
+    const FloodSearch run = Search(2);
 
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(CountSite(run.ipaddrs), 3);
@@ -141,7 +134,7 @@ TEST_F(FloodCliTest, FloodPastTheCapListsExactlyTheCapAndSaysSo)
     // 150,000 new devices offered; 65,536 are listed, the site first.
     ASSERT_TRUE(StartSimulator(
         {"--count", "3", "--flood", "50000", "--flood-seconds", "3", "--flood-junk", "0"}));
-    const CliRun run = Search(2);
+    const FloodSearch run = Search(2);
 
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.ipaddrs.size(), 65536u);

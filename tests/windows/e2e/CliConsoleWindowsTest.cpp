@@ -1,3 +1,4 @@
+#include "e2e/support/CliRun.h"
 #include "e2e/support/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,19 @@ TEST_F(CliConsoleWindows, WithoutAConsoleStatusGoesLineByLineAndOutputKeepsItsBy
 {
     ASSERT_TRUE(StartSimulator({"--count", "2"}));
     const CTempDir files;
-    ProcessOptions options;
-    options.stdoutPath = files.File("out.txt");
-    options.stderrPath = files.File("err.txt");
-    CProcess cli;
-    ASSERT_TRUE(cli.Start({PARVEX_CLI_PATH, "search", "--cycles", "1", "--mode", "custom",
-                           "--custom", "127.0.0.1", "--port", std::to_string(m_Sim.Port())},
-                          options))
-        << cli.Error();
-    ASSERT_EQ(cli.Wait(std::chrono::seconds(30)), 0);
+    const CliRun run = RunCli(files,
+                              {"search", "--cycles", "1", "--mode", "custom", "--custom",
+                               "127.0.0.1"},
+                              m_Sim.Port(), std::chrono::seconds(30));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    const std::string status = ReadTextFile(options.stderrPath);
+    const std::string& status = run.err;
     EXPECT_NE(status.find("Searching Custom Broadcast for Devices..."), std::string::npos)
         << status;
     EXPECT_EQ(status.find('\033'), std::string::npos) << status;
     EXPECT_EQ(status.find("[2 found]"), std::string::npos) << status;
 
-    const std::string table = ReadTextFile(options.stdoutPath);
+    const std::string& table = run.out;
     EXPECT_NE(table.find('\n'), std::string::npos) << table;
     EXPECT_EQ(table.find('\r'), std::string::npos) << "text mode would end lines with \\r\\n";
 }
