@@ -21,7 +21,6 @@ namespace
 // Per turn of the loop; a burst of 10,000 replies still lets requests in between.
 constexpr int RECEIVE_BATCH = 256;
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
-constexpr long long SEND_FAILURES_SHOWN = 20;
 
 void GrowBuffer(int socket, int forced, int plain)
 {
@@ -97,11 +96,7 @@ bool CSimServer::Start(std::string& error)
     ::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &length);
     m_nPort = ntohs(local.sin_port);
 
-    if (!m_Options.readyFile.empty() && !WriteReadyFile(error))
-        return false;
-    std::fprintf(stderr, "parvex-sim: %zu devices answering on %s:%u\n", m_Devices.size(),
-                 DottedAddress(m_Options.bindAddress).c_str(), m_nPort);
-    return true;
+    return FinishStart(error);
 }
 
 int CSimServer::Run()
@@ -111,10 +106,7 @@ int CSimServer::Run()
     watched[1] = {m_hSocket, POLLIN, 0};
     for (;;)
     {
-        const int wait = m_pFlood ? SoonerWait(MillisecondsToNextSend(),
-                                               m_pFlood->MillisecondsToNextSend(Clock::now()))
-                                  : MillisecondsToNextSend();
-        const int ready = ::poll(watched.data(), watched.size(), wait);
+        const int ready = ::poll(watched.data(), watched.size(), MillisecondsToWait());
         if (ready < 0 && errno != EINTR)
         {
             std::fprintf(stderr, "parvex-sim: waiting failed: %s\n", std::strerror(errno));
@@ -125,10 +117,7 @@ int CSimServer::Run()
             signalfd_siginfo received{};
             if (::read(m_hSignals, &received, sizeof received) == sizeof received)
             {
-                std::fprintf(stderr,
-                             "parvex-sim: stopped by signal %u after %lld datagrams received, "
-                             "%lld sent, %lld send failures, %lld requests dropped\n",
-                             received.ssi_signo, m_nReceived, m_nSent, m_nSendFailures, m_nDropped);
+                ReportStop("signal " + std::to_string(received.ssi_signo));
                 return 0;
             }
         }
@@ -167,14 +156,8 @@ void CSimServer::ReadRequests()
                 destination = ntohl(info.ipi_addr.s_addr);
             }
         }
-        ++m_nReceived;
-        const std::span<const std::uint8_t> datagram(m_ReceiveBuffer.data(),
-                                                     static_cast<std::size_t>(length));
-        const std::uint32_t sourceAddress = ntohl(from.sin_addr.s_addr);
-        const std::uint16_t sourcePort = ntohs(from.sin_port);
-        const SimRequest request = ClassifyRequest(datagram);
-        m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
-        Answer(sourceAddress, sourcePort, datagram, request);
+        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)},
+                  ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), destination);
     }
 }
 
@@ -191,10 +174,8 @@ void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::u
         ++m_nSent;
         return;
     }
-    if (++m_nSendFailures <= SEND_FAILURES_SHOWN)
-        std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", datagram.size(),
-                     DottedAddress(address).c_str(), port,
-                     sent < 0 ? std::strerror(errno) : "short send");
+    ReportSendFailure(datagram.size(), address, port,
+                      sent < 0 ? std::strerror(errno) : "short send");
 }
 
 std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::uint32_t address,

@@ -61,6 +61,15 @@ private:
     };
 
     bool WriteReadyFile(std::string& error) const;
+    // Shared by both systems' loops: the ready file and the announcement once bound; how long
+    // the loop may wait; one request read; a send that failed; the summary at the stop.
+    bool FinishStart(std::string& error);
+    int MillisecondsToWait() const;
+    void OnRequest(std::span<const std::uint8_t> datagram, std::uint32_t sourceAddress,
+                   std::uint16_t sourcePort, std::uint32_t destination);
+    void ReportSendFailure(std::size_t bytes, std::uint32_t address, std::uint16_t port,
+                           const std::string& why);
+    void ReportStop(const std::string& by) const;
     void ReadRequests();
     void Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
                 std::span<const std::uint8_t> datagram, const SimRequest& request);

@@ -26,6 +26,8 @@ constexpr std::size_t RECEIVE_ROOM = 65536;
 constexpr int SEND_BATCH = 256;
 // Requests that queue up behind slow answers are bounded, so a flood cannot grow memory.
 constexpr std::size_t MAX_PENDING_ANSWERS = 1024;
+// Send failures reported one by one; the summary at the stop counts them all.
+constexpr long long SEND_FAILURES_SHOWN = 20;
 
 long ProcessId()
 {
@@ -155,4 +157,46 @@ void CSimServer::SendDue()
                       return answer.next >=
                              (answer.search ? m_SearchReplies.size() : answer.datagrams.size());
                   });
+}
+
+bool CSimServer::FinishStart(std::string& error)
+{
+    if (!m_Options.readyFile.empty() && !WriteReadyFile(error))
+        return false;
+    std::fprintf(stderr, "parvex-sim: %zu devices answering on %s:%u\n", m_Devices.size(),
+                 DottedAddress(m_Options.bindAddress).c_str(), m_nPort);
+    return true;
+}
+
+int CSimServer::MillisecondsToWait() const
+{
+    return m_pFlood ? SoonerWait(MillisecondsToNextSend(),
+                                 m_pFlood->MillisecondsToNextSend(Clock::now()))
+                    : MillisecondsToNextSend();
+}
+
+void CSimServer::OnRequest(std::span<const std::uint8_t> datagram, std::uint32_t sourceAddress,
+                           std::uint16_t sourcePort, std::uint32_t destination)
+{
+    ++m_nReceived;
+    const SimRequest request = ClassifyRequest(datagram);
+    m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
+    Answer(sourceAddress, sourcePort, datagram, request);
+}
+
+void CSimServer::ReportSendFailure(std::size_t bytes, std::uint32_t address, std::uint16_t port,
+                                   const std::string& why)
+{
+    if (++m_nSendFailures <= SEND_FAILURES_SHOWN)
+        std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", bytes,
+                     DottedAddress(address).c_str(), port, why.c_str());
+}
+
+void CSimServer::ReportStop(const std::string& by) const
+{
+    std::fprintf(stderr,
+                 "parvex-sim: stopped by %s after %lld datagrams received, %lld sent, %lld send "
+                 "failures, %lld requests dropped\n",
+                 by.c_str(), m_nReceived, m_nSent, m_nSendFailures, m_nDropped);
+    std::fflush(stderr);
 }

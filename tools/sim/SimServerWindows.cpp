@@ -20,7 +20,6 @@ namespace
 {
 constexpr int RECEIVE_BATCH = 256;
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
-constexpr long long SEND_FAILURES_SHOWN = 20;
 // A send that finds the socket's buffer full waits this long for room, as a blocking one would.
 constexpr long SEND_ROOM_WAIT_MS = 1000;
 // What a console's closing grants the handler before the system ends the process anyway.
@@ -186,11 +185,7 @@ bool CSimServer::Start(std::string& error)
         return false;
     }
 
-    if (!m_Options.readyFile.empty() && !WriteReadyFile(error))
-        return false;
-    std::fprintf(stderr, "parvex-sim: %zu devices answering on %s:%u\n", m_Devices.size(),
-                 DottedAddress(m_Options.bindAddress).c_str(), m_nPort);
-    return true;
+    return FinishStart(error);
 }
 
 int CSimServer::Run()
@@ -198,9 +193,7 @@ int CSimServer::Run()
     const std::array<HANDLE, 2> events{g_hStopEvent, m_hSocketEvent};
     for (;;)
     {
-        const int wait = m_pFlood ? SoonerWait(MillisecondsToNextSend(),
-                                               m_pFlood->MillisecondsToNextSend(Clock::now()))
-                                  : MillisecondsToNextSend();
+        const int wait = MillisecondsToWait();
         // The stop event comes first: of several events set, the wait names the lowest.
         const DWORD ready =
             ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
@@ -213,12 +206,7 @@ int CSimServer::Run()
         }
         if (ready == WAIT_OBJECT_0)
         {
-            std::fprintf(stderr,
-                         "parvex-sim: stopped by %s after %lld datagrams received, %lld sent, "
-                         "%lld send failures, %lld requests dropped\n",
-                         ControlName(g_nStopControl.load()), m_nReceived, m_nSent, m_nSendFailures,
-                         m_nDropped);
-            std::fflush(stderr);
+            ReportStop(ControlName(g_nStopControl.load()));
             ::SetEvent(g_hEndedEvent);
             return 0;
         }
@@ -277,14 +265,8 @@ void CSimServer::ReadRequests()
                 return;
         }
 
-        ++m_nReceived;
-        const std::span<const std::uint8_t> datagram(m_ReceiveBuffer.data(),
-                                                     static_cast<std::size_t>(length));
-        const std::uint32_t sourceAddress = ntohl(from.sin_addr.s_addr);
-        const std::uint16_t sourcePort = ntohs(from.sin_port);
-        const SimRequest request = ClassifyRequest(datagram);
-        m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
-        Answer(sourceAddress, sourcePort, datagram, request);
+        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)},
+                  ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), destination);
     }
 }
 
@@ -312,10 +294,8 @@ void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::u
         return;
     }
     const int failure = sent == SOCKET_ERROR ? ::WSAGetLastError() : 0;
-    if (++m_nSendFailures <= SEND_FAILURES_SHOWN)
-        std::fprintf(stderr, "parvex-sim: send of %zu bytes to %s:%u failed: %s\n", datagram.size(),
-                     DottedAddress(address).c_str(), port,
-                     sent == SOCKET_ERROR ? ErrorText(failure).c_str() : "short send");
+    ReportSendFailure(datagram.size(), address, port,
+                      sent == SOCKET_ERROR ? ErrorText(failure) : "short send");
 }
 
 std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::uint32_t address,
