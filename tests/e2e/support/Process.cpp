@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -195,12 +193,4 @@ std::optional<int> CProcess::Stop(std::chrono::milliseconds timeout)
     ::kill(m_nPid, SIGKILL);
     Reap(true);
     return std::nullopt;
-}
-
-std::string ReadTextFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }

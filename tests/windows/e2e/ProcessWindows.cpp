@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 // CProcess on Windows. Windows programs cannot send each other signals, and a console control
 // event reaches only programs that share a console, which a test runner under wine does not
@@ -268,12 +266,4 @@ std::optional<int> CProcess::Stop(std::chrono::milliseconds)
     ::TerminateProcess(HandlesOf(this).hProcess, KILLED_EXIT_CODE);
     Reap(true);
     return std::nullopt;
-}
-
-std::string ReadTextFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 // CTempDir on Windows, which has no mkdtemp: a name made of the process id and a count, taken
 // only if the folder did not exist yet.
@@ -31,20 +30,4 @@ CTempDir::CTempDir()
             m_strPath = folder.string();
     }
     m_bKeep = std::getenv("PARVEX_KEEP_TEST_FILES") != nullptr;
-}
-
-CTempDir::~CTempDir()
-{
-    if (m_strPath.empty() || m_bKeep)
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_strPath, ignored);
-}
-
-std::string CTempDir::Write(const std::string& name, const std::string& content) const
-{
-    const std::string path = File(name);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-    return file.flush() ? path : std::string();
 }
