@@ -15,16 +15,18 @@ namespace
 bool OnlyIsolatedAddresses()
 {
     ULONG size = 16 * 1024;
-    std::vector<unsigned char> room(size);
-    auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(room.data());
-    if (::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
-                               adapters, &size) == ERROR_BUFFER_OVERFLOW)
+    std::vector<unsigned char> room;
+    IP_ADAPTER_ADDRESSES* adapters = nullptr;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    // A second call only when the first said how much more room it needs.
+    for (int call = 0; call < 2 && result == ERROR_BUFFER_OVERFLOW; ++call)
     {
         room.resize(size);
         adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(room.data());
+        result = ::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST,
+                                        nullptr, adapters, &size);
     }
-    if (::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
-                               adapters, &size) != NO_ERROR)
+    if (result != NO_ERROR)
         return false;
     bool ours = false;
     for (auto* adapter = adapters; adapter; adapter = adapter->Next)
