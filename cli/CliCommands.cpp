@@ -58,6 +58,17 @@ std::shared_ptr<CParvexState> MakeState(const CliSettings& settings,
     state->SetBroadcastMode(settings.nBroadcastMode);
     return state;
 }
+// Waits for the action's worker, prints the status text it left and closes the window state.
+std::string FinishAction(const CliSettings& settings, const CConsoleWindow& console,
+                         CParvexState& state)
+{
+    state.WaitForWorkers(WORKER_END_TIMEOUT);
+    EndLiveLine(settings.bQuiet);
+    std::string status = console.Text(IDC_STATUS);
+    std::cout << status << "\n";
+    state.Close();
+    return status;
+}
 } // namespace
 
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text)
@@ -124,12 +135,7 @@ int RunReset(const CliSettings& settings, const std::string& mac)
     auto state = MakeState(settings, console);
     console->SetDlgItemText(IDC_RESET_MAC, mac);
     OnResetDevice(state.get());
-    state->WaitForWorkers(WORKER_END_TIMEOUT);
-    EndLiveLine(settings.bQuiet);
-
-    const std::string status = console->Text(IDC_STATUS);
-    std::cout << status << "\n";
-    state->Close();
+    const std::string status = FinishAction(settings, *console, *state);
     return status == RESET_SENT ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
 
@@ -150,11 +156,6 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
     ActionTable actions;
     PrepareActions(state.get(), actions);
     OnExecute(state.get(), actions);
-    state->WaitForWorkers(WORKER_END_TIMEOUT);
-    EndLiveLine(settings.bQuiet);
-
-    const std::string status = console->Text(IDC_STATUS);
-    std::cout << status << "\n";
-    state->Close();
+    const std::string status = FinishAction(settings, *console, *state);
     return status.rfind(T5_BLINKING, 0) == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
