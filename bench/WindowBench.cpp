@@ -22,8 +22,8 @@
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetwork.h"
-#include "ui/ParvexApp.h"
-#include "ui/ParvexDlg.h"
+#include "ui/qt/ParvexApp.h"
+#include "ui/qt/ParvexDlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/ConsoleWindow.h"
-#include "cli/DeviceFormats.h"
+#include "model/DeviceFormats.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 

@@ -1,7 +1,7 @@
 #include "app/AppChild.h"
 
 #include "e2e/support/Process.h"
-#include "ui/ParvexDlg.h"
+#include "ui/qt/ParvexDlg.h"
 
 #include <QApplication>
 #include <QTimer>

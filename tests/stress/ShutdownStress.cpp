@@ -11,8 +11,8 @@
 #include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetwork.h"
-#include "ui/ParvexApp.h"
-#include "ui/ParvexDlg.h"
+#include "ui/qt/ParvexApp.h"
+#include "ui/qt/ParvexDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

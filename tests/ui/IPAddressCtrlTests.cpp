@@ -4,7 +4,7 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "ui/IPAddressCtrl.h"
+#include "ui/qt/IPAddressCtrl.h"
 
 #include <QApplication>
 #include <QLineEdit>

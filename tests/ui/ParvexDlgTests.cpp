@@ -9,14 +9,14 @@
 #include "search/ControlIds.h"
 #include "support/IsolatedNetwork.h"
 #include "support/UdpPeer.h"
-#include "ui/AboutDlg.h"
-#include "ui/IPAddressCtrl.h"
-#include "ui/DeviceListMenu.h"
-#include "ui/ParvexApp.h"
-#include "ui/ParvexDlg.h"
-#include "ui/QtWindowOperations.h"
-#include "ui/ResourceIds.h"
-#include "ui/VPNDlg.h"
+#include "ui/qt/AboutDlg.h"
+#include "ui/qt/IPAddressCtrl.h"
+#include "ui/qt/DeviceListMenu.h"
+#include "ui/qt/ParvexApp.h"
+#include "ui/qt/ParvexDlg.h"
+#include "ui/qt/QtWindowOperations.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/VPNDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,12 +5,12 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "ui/AboutDlg.h"
-#include "ui/DialogUnits.h"
-#include "ui/IPAddressCtrl.h"
-#include "ui/ParvexIcon.h"
-#include "ui/ResourceIds.h"
-#include "ui/TemplateDialog.h"
+#include "ui/qt/AboutDlg.h"
+#include "ui/qt/DialogUnits.h"
+#include "ui/qt/IPAddressCtrl.h"
+#include "ui/qt/ParvexIcon.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/TemplateDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "ui/BroadcastSettings.h"
-#include "ui/IPAddressCtrl.h"
-#include "ui/ResourceIds.h"
-#include "ui/VPNDlg.h"
+#include "model/BroadcastSettings.h"
+#include "ui/qt/IPAddressCtrl.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/VPNDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

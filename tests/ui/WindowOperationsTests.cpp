@@ -6,9 +6,9 @@
 #include "UiTestRegistry.h"
 
 #include "search/ControlIds.h"
-#include "ui/AboutDlg.h"
-#include "ui/QtWindowOperations.h"
-#include "ui/TemplateDialog.h"
+#include "ui/qt/AboutDlg.h"
+#include "ui/qt/QtWindowOperations.h"
+#include "ui/qt/TemplateDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

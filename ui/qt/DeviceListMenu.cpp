@@ -1,8 +1,8 @@
-#include "ui/DeviceListMenu.h"
+#include "ui/qt/DeviceListMenu.h"
 
-#include "cli/DeviceFormats.h"
+#include "model/DeviceFormats.h"
 #include "search/ParvexState.h"
-#include "ui/ProgramHelp.h"
+#include "ui/qt/ProgramHelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,8 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
       m_pCopyAction(m_pMenu->addAction(QStringLiteral("Copy Device Details"))),
       m_pExportAction(m_pMenu->addAction(QStringLiteral("Export Device List...")))
 {
-    m_ChooseExportPath = [](QWidget* parent) {
+    m_ChooseExportPath = [](QWidget* parent)
+    {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Device List"),
                                             QStringLiteral("devices.csv"),
                                             QStringLiteral("CSV files (*.csv);;All files (*)"));
@@ -33,10 +34,12 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
     connect(m_pExportAction, &QAction::triggered, this, [this] { OnExportDeviceList(); });
 
     list.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateActions();
-        m_pMenu->popup(m_List.viewport()->mapToGlobal(at));
-    });
+    connect(&list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at)
+            {
+                UpdateActions();
+                m_pMenu->popup(m_List.viewport()->mapToGlobal(at));
+            });
 }
 
 void CDeviceListMenu::UpdateActions()
@@ -63,7 +66,8 @@ void CDeviceListMenu::OnExportDeviceList()
     const std::string csv = FormatDevicesCsv(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
         !file.commit())
     {
         QMessageBox box(QMessageBox::Warning, ApplicationName(),

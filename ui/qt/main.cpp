@@ -1,4 +1,4 @@
-#include "ui/ParvexApp.h"
+#include "ui/qt/ParvexApp.h"
 
 // The one application object, constructed before the program starts.
 CParvexApp theApp;

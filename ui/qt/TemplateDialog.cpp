@@ -1,9 +1,10 @@
-#include "ui/TemplateDialog.h"
+#include "ui/qt/TemplateDialog.h"
 
-#include "ui/IPAddressCtrl.h"
-#include "ui/ParvexIcon.h"
-#include "ui/ProgramHelp.h"
-#include "ui/ResourceIds.h"
+#include "model/KeyRules.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/IPAddressCtrl.h"
+#include "ui/qt/ParvexIcon.h"
+#include "ui/qt/ProgramHelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,38 +285,51 @@ void CTemplateDialog::OnCommand(int) {}
 
 void CTemplateDialog::keyPressEvent(QKeyEvent* event)
 {
+    DialogKey key = DialogKey::Other;
     if (IsEnterKey(event))
+        key = DialogKey::Enter;
+    else if (event->matches(QKeySequence::Cancel))
+        key = DialogKey::Escape;
+    else if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
+        key = DialogKey::F1;
+
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* defaultButton = nullptr;
+    for (QWidget* control : m_Controls)
     {
-        // Enter on a push button clicks that button; elsewhere it is the default button's
-        // click or, with none, the OK command.
-        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            focused && focused->isEnabled())
+        auto* button = qobject_cast<QPushButton*>(control);
+        if (button && button->isDefault() && button->isVisible())
         {
-            focused->click();
-            return;
+            defaultButton = button;
+            break;
         }
-        for (QWidget* control : m_Controls)
-        {
-            auto* button = qobject_cast<QPushButton*>(control);
-            if (button && button->isDefault() && button->isVisible())
-            {
-                if (button->isEnabled())
-                    button->click();
-                return;
-            }
-        }
+    }
+    KeyContext context;
+    context.bFocusOnEnabledPushButton = focused && focused->isEnabled();
+    context.bHasDefaultButton = defaultButton != nullptr;
+    context.bDefaultButtonEnabled = defaultButton && defaultButton->isEnabled();
+
+    switch (DecideKeyAction(key, context))
+    {
+    case KeyAction::ClickFocusedButton:
+        focused->click();
+        return;
+    case KeyAction::ClickDefaultButton:
+        defaultButton->click();
+        return;
+    case KeyAction::Ignore:
+        return;
+    case KeyAction::OkCommand:
         OnOK();
         return;
-    }
-    if (event->matches(QKeySequence::Cancel))
-    {
+    case KeyAction::CancelCommand:
         OnCancel();
         return;
-    }
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
-    {
+    case KeyAction::ShowHelp:
         ShowProgramHelp(this);
         return;
+    case KeyAction::PassOn:
+        break;
     }
     QDialog::keyPressEvent(event);
 }

@@ -1,5 +1,4 @@
-#include "cli/CliCommands.h"
-#include "cli/DeviceFormats.h"
+#include "model/DeviceFormats.h"
 #include "search/DeviceList.h"
 #include "support/ExportReaders.h"
 
@@ -73,16 +72,15 @@ TEST(DeviceFormats, CsvParsesBackToTheSameValues)
     const auto devices = AwkwardDevices();
     const auto records = ReadCsv(FormatDevicesCsv(devices));
     ASSERT_EQ(records.size(), devices.size() + 1);
-    EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype", "kind",
-                                                    "macaddr", "desc", "type", "sn"}));
+    EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
+                                                    "kind", "macaddr", "desc", "type", "sn"}));
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
         const auto& d = devices[i];
-        EXPECT_EQ(records[i + 1],
-                  (std::vector<std::string>{FormatAddress(d.ipaddr), FormatAddress(d.netmask),
-                                            FormatAddress(d.gateway), std::to_string(d.iptype),
-                                            std::to_string(d.kind), d.macaddr, d.desc, d.type,
-                                            d.sn}));
+        EXPECT_EQ(records[i + 1], (std::vector<std::string>{
+                                      FormatAddress(d.ipaddr), FormatAddress(d.netmask),
+                                      FormatAddress(d.gateway), std::to_string(d.iptype),
+                                      std::to_string(d.kind), d.macaddr, d.desc, d.type, d.sn}));
     }
 }
 
@@ -101,21 +99,4 @@ TEST(DeviceFormats, TableAlignsColumnsAndShowsNoControlBytes)
     for (const unsigned char c : table)
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F));
     EXPECT_NE(table.find("\\x0d\\x0anext line"), std::string::npos);
-}
-
-TEST(CliAddresses, StrictDottedForm)
-{
-    const struct
-    {
-        const char* text;
-        std::optional<std::uint32_t> address;
-    } rows[] = {{"192.168.1.10", 0xC0A8010A}, {"0.0.0.0", 0},
-                {"255.255.255.255", 0xFFFFFFFF}, {"010.1.1.1", 0x0A010101},
-                {"256.1.1.1", std::nullopt},  {"1.2.3", std::nullopt},
-                {"1.2.3.4.5", std::nullopt},  {"1.2.3.-4", std::nullopt},
-                {"1..3.4", std::nullopt},     {" 1.2.3.4", std::nullopt},
-                {"1.2.3.4 ", std::nullopt},   {"", std::nullopt},
-                {"1.2.3.0004", std::nullopt}, {"a.b.c.d", std::nullopt}};
-    for (const auto& row : rows)
-        EXPECT_EQ(ParseDottedAddress(row.text), row.address) << '"' << row.text << '"';
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TemplateDialog.h"
+#include "ui/qt/TemplateDialog.h"
 
 // The About box (template 100). It has no handlers of its own: OK, Enter, Esc and the close
 // box all close it through the dialog's default actions.

@@ -1,10 +1,10 @@
-#include "ui/VPNDlg.h"
+#include "ui/qt/VPNDlg.h"
 
-#include "search/BroadcastTargets.h"
-#include "ui/BroadcastSettings.h"
-#include "ui/IPAddressCtrl.h"
-#include "ui/ProgramHelp.h"
-#include "ui/ResourceIds.h"
+#include "model/BroadcastSettings.h"
+#include "model/ResourceIds.h"
+#include "model/SettingsOutcome.h"
+#include "ui/qt/IPAddressCtrl.h"
+#include "ui/qt/ProgramHelp.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -29,34 +29,25 @@ bool CVPNDlg::OnInitDialog()
 {
     m_AddressCtrl->SetAddress(s_pMainDlg->GetCustomBroadcast());
     const std::int32_t mode = s_pMainDlg->GetBroadcastMode();
-    m_CustomBroadcastCheck->setChecked(mode == BROADCAST_CUSTOM || mode == BROADCAST_BOTH);
-    m_StandardBroadcastCheck->setChecked(mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH);
+    m_CustomBroadcastCheck->setChecked(IsCustomChecked(mode));
+    m_StandardBroadcastCheck->setChecked(IsStandardChecked(mode));
     // The focus goes to the first tab stop, the Configure button.
     return true;
 }
 
 void CVPNDlg::OnOK()
 {
-    std::int32_t mode = BROADCAST_STANDARD;
-    bool bChosen = false;
-    if (m_CustomBroadcastCheck->isChecked())
+    std::uint32_t dwAddress = 0;
+    // The count of filled fields does not matter: a blank field is an intended 0.
+    m_AddressCtrl->GetAddress(dwAddress);
+    const SettingsOutcome outcome = DecideSettingsOutcome(
+        m_CustomBroadcastCheck->isChecked(), m_StandardBroadcastCheck->isChecked(), dwAddress);
+    if (outcome.bAccepted)
     {
-        mode = BROADCAST_CUSTOM;
-        // The count of filled fields does not matter: a blank field is an intended 0.
-        m_AddressCtrl->GetAddress(m_dwAddress);
         // Before the mode: a worker that reads the new mode must find the new address.
-        s_pMainDlg->SetCustomBroadcast(m_dwAddress);
-        bChosen = true;
-    }
-    if (m_StandardBroadcastCheck->isChecked())
-    {
-        if (mode == BROADCAST_CUSTOM)
-            mode = BROADCAST_BOTH;
-        bChosen = true;
-    }
-    if (bChosen)
-    {
-        s_pMainDlg->SetBroadcastMode(mode);
+        if (outcome.bSetAddress)
+            s_pMainDlg->SetCustomBroadcast(outcome.dwAddress);
+        s_pMainDlg->SetBroadcastMode(outcome.nMode);
         CTemplateDialog::OnOK();
         return;
     }

@@ -1,4 +1,4 @@
-#include "ui/IPAddressCtrl.h"
+#include "ui/qt/IPAddressCtrl.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "ui/AboutDlg.h"
+#include "ui/qt/AboutDlg.h"
 
-#include "ui/ParvexIcon.h"
+#include "ui/qt/ParvexIcon.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(AboutDialogTemplate(), parent)
 {

@@ -1,6 +1,6 @@
-#include "ui/DialogTemplates.h"
+#include "model/DialogTemplates.h"
 
-#include "ui/ResourceIds.h"
+#include "model/ResourceIds.h"
 
 #include <array>
 

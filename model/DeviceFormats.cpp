@@ -1,4 +1,4 @@
-#include "cli/DeviceFormats.h"
+#include "model/DeviceFormats.h"
 
 #include "search/DeviceList.h"
 
@@ -13,14 +13,21 @@ constexpr std::array<const char*, 9> COLUMNS = {"ipaddr",  "netmask", "gateway",
 
 std::array<std::string, 9> Cells(const Device_Description& device)
 {
-    return {FormatAddress(device.ipaddr), FormatAddress(device.netmask),
-            FormatAddress(device.gateway), std::to_string(device.iptype),
-            std::to_string(device.kind),   device.macaddr,
-            device.desc,                   device.type,
+    return {FormatAddress(device.ipaddr),
+            FormatAddress(device.netmask),
+            FormatAddress(device.gateway),
+            std::to_string(device.iptype),
+            std::to_string(device.kind),
+            device.macaddr,
+            device.desc,
+            device.type,
             device.sn};
 }
 
-bool IsPrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+bool IsPrintableAscii(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F;
+}
 
 std::string JsonString(const std::string& text)
 {
@@ -134,8 +141,9 @@ std::string FormatDeviceDetails(const Device_Description& device)
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
 {
     // People read type, description, addresses and serial number; iptype and kind are left out.
-    const std::array<const char*, 7> headings = {"IP Address", "Subnet Mask", "Gateway", "MAC Address",
-                                                 "Type",       "Description", "Serial Number"};
+    const std::array<const char*, 7> headings = {"IP Address",   "Subnet Mask", "Gateway",
+                                                 "MAC Address",  "Type",        "Description",
+                                                 "Serial Number"};
     std::vector<std::array<std::string, 7>> rows;
     rows.push_back({});
     std::copy(headings.begin(), headings.end(), rows.back().begin());

@@ -1,4 +1,4 @@
-#include "ui/ParvexIcon.h"
+#include "ui/qt/ParvexIcon.h"
 
 // At file scope on purpose: the macro declares its function in the enclosing namespace.
 static void LoadIconResource()

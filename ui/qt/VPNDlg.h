@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TemplateDialog.h"
+#include "ui/qt/TemplateDialog.h"
 
 #include <cstdint>
 
@@ -22,9 +22,6 @@ public:
     CIPAddressCtrl* AddressCtrl() const { return m_AddressCtrl; }
     QCheckBox* CustomBroadcastCheck() const { return m_CustomBroadcastCheck; }
     QCheckBox* StandardBroadcastCheck() const { return m_StandardBroadcastCheck; }
-
-    static constexpr const char* INVALID_CONFIGURATION_TEXT =
-        "Invalid Configuration - Must select at least one Broadcast method";
 
 protected:
     bool OnInitDialog() override;

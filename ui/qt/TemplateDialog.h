@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DialogTemplates.h"
-#include "ui/DialogUnits.h"
+#include "model/DialogTemplates.h"
+#include "ui/qt/DialogUnits.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "ui/ParvexDlg.h"
+#include "ui/qt/ParvexDlg.h"
 
-#include "ui/DeviceListMenu.h"
-#include "ui/ParvexApp.h"
-#include "ui/ParvexIcon.h"
-#include "ui/QtWindowOperations.h"
-#include "ui/ResourceIds.h"
-#include "ui/VPNDlg.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/DeviceListMenu.h"
+#include "ui/qt/ParvexApp.h"
+#include "ui/qt/ParvexIcon.h"
+#include "ui/qt/QtWindowOperations.h"
+#include "ui/qt/VPNDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,7 @@
 
 class QWidget;
 
-// The Help command (F1): a short page on what each control of the program does.
-QString ProgramHelpText();
+// The Help command (F1): the help page in a message box.
 void ShowProgramHelp(QWidget* owner);
 
 // The program's name as message boxes show it in their caption: the program file's name

@@ -1,10 +1,10 @@
-#include "ui/ParvexApp.h"
+#include "ui/qt/ParvexApp.h"
 
-#include "ui/AboutDlg.h"
-#include "ui/ParvexDlg.h"
-#include "ui/ParvexIcon.h"
-#include "ui/ProgramHelp.h"
-#include "ui/ResourceIds.h"
+#include "model/ResourceIds.h"
+#include "ui/qt/AboutDlg.h"
+#include "ui/qt/ParvexDlg.h"
+#include "ui/qt/ParvexIcon.h"
+#include "ui/qt/ProgramHelp.h"
 
 #include <QApplication>
 #include <QFileInfo>

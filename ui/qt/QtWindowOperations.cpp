@@ -1,7 +1,7 @@
-#include "ui/QtWindowOperations.h"
+#include "ui/qt/QtWindowOperations.h"
 
 #include "search/ControlIds.h"
-#include "ui/TemplateDialog.h"
+#include "ui/qt/TemplateDialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

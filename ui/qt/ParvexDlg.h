@@ -2,9 +2,9 @@
 
 #include "actions/DeviceActions.h"
 #include "discovery/DiscoveryProtocol.h"
+#include "model/BroadcastSettings.h"
 #include "search/ParvexState.h"
-#include "ui/BroadcastSettings.h"
-#include "ui/TemplateDialog.h"
+#include "ui/qt/TemplateDialog.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// What the settings dialog's Configure does with the two check boxes and the address field.
+// Both windows carry out the same outcome; the order of the writes matters (address first).
+struct SettingsOutcome
+{
+    bool bAccepted = false;      // false: the message box, and the dialog stays open
+    bool bSetAddress = false;    // write dwAddress before the mode
+    std::uint32_t dwAddress = 0; // the address field's value (blank fields read as 0)
+    std::int32_t nMode = 0;      // the broadcast mode to write when accepted
+};
+
+SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
+                                      std::uint32_t dwAddress);
+
+// The check boxes as the dialog opens for a broadcast mode.
+bool IsCustomChecked(std::int32_t mode);
+bool IsStandardChecked(std::int32_t mode);
+
+constexpr const char* INVALID_CONFIGURATION_TEXT =
+    "Invalid Configuration - Must select at least one Broadcast method";

@@ -1,0 +1,90 @@
+#include "model/KeyRules.h"
+#include "model/SettingsOutcome.h"
+#include "search/BroadcastTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct SettingsRow
+{
+    const char* name;
+    bool bCustom;
+    bool bStandard;
+    SettingsOutcome expected;
+};
+
+const SettingsRow SETTINGS_ROWS[] = {
+    {"CustomOnlyWritesAddressAndCustomMode",
+     true,
+     false,
+     {true, true, 0x0A0800FFu, BROADCAST_CUSTOM}},
+    {"StandardOnlyKeepsTheAddress", false, true, {true, false, 0, BROADCAST_STANDARD}},
+    {"BothWritesAddressAndBothMode", true, true, {true, true, 0x0A0800FFu, BROADCAST_BOTH}},
+    {"NeitherIsRefused", false, false, {false, false, 0, BROADCAST_STANDARD}},
+};
+
+TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
+{
+    for (const SettingsRow& row : SETTINGS_ROWS)
+    {
+        SCOPED_TRACE(row.name);
+        const SettingsOutcome outcome =
+            DecideSettingsOutcome(row.bCustom, row.bStandard, 0x0A0800FFu);
+        EXPECT_EQ(outcome.bAccepted, row.expected.bAccepted);
+        EXPECT_EQ(outcome.bSetAddress, row.expected.bSetAddress);
+        if (outcome.bSetAddress)
+            EXPECT_EQ(outcome.dwAddress, row.expected.dwAddress);
+        if (outcome.bAccepted)
+            EXPECT_EQ(outcome.nMode, row.expected.nMode);
+    }
+}
+
+TEST(SettingsOutcomeTest, CheckBoxesOpenAsTheModeSays)
+{
+    EXPECT_TRUE(IsCustomChecked(BROADCAST_CUSTOM));
+    EXPECT_FALSE(IsStandardChecked(BROADCAST_CUSTOM));
+    EXPECT_FALSE(IsCustomChecked(BROADCAST_STANDARD));
+    EXPECT_TRUE(IsStandardChecked(BROADCAST_STANDARD));
+    EXPECT_TRUE(IsCustomChecked(BROADCAST_BOTH));
+    EXPECT_TRUE(IsStandardChecked(BROADCAST_BOTH));
+}
+
+struct KeyRow
+{
+    const char* name;
+    DialogKey key;
+    KeyContext context;
+    KeyAction expected;
+};
+
+const KeyRow KEY_ROWS[] = {
+    {"EnterOnAButtonClicksIt", DialogKey::Enter, {true, true, true}, KeyAction::ClickFocusedButton},
+    {"EnterElsewhereClicksTheDefault",
+     DialogKey::Enter,
+     {false, true, true},
+     KeyAction::ClickDefaultButton},
+    {"EnterWithADisabledDefaultDoesNothing",
+     DialogKey::Enter,
+     {false, true, false},
+     KeyAction::Ignore},
+    {"EnterWithNoDefaultIsOk", DialogKey::Enter, {false, false, false}, KeyAction::OkCommand},
+    {"EscapeIsCancelEvenOnAButton",
+     DialogKey::Escape,
+     {true, true, true},
+     KeyAction::CancelCommand},
+    {"F1ShowsHelp", DialogKey::F1, {}, KeyAction::ShowHelp},
+    {"OtherKeysGoToTheControl", DialogKey::Other, {true, true, true}, KeyAction::PassOn},
+};
+
+TEST(KeyRulesTest, EnterEscapeAndF1)
+{
+    for (const KeyRow& row : KEY_ROWS)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DecideKeyAction(row.key, row.context), row.expected);
+    }
+}
+} // namespace

@@ -1,0 +1,22 @@
+#include "ui/qt/ProgramHelp.h"
+
+#include "model/ProgramHelp.h"
+#include "ui/qt/ParvexIcon.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+void ShowProgramHelp(QWidget* owner)
+{
+    QMessageBox box(QMessageBox::Information,
+                    ApplicationName() + QString::fromLatin1(PROGRAM_HELP_CAPTION_SUFFIX),
+                    QString::fromLatin1(ProgramHelpText()), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(ParvexIconPixmap());
+    box.exec();
+}
+
+QString ApplicationName()
+{
+    return QCoreApplication::applicationName();
+}
