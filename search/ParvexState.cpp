@@ -4,6 +4,7 @@
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
 
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -194,6 +195,19 @@ void CParvexState::OnSearchButtonClicked()
         Window().SetDlgItemText(IDC_STATUS, SEARCH_TEXT_ENDING);
         return;
     }
+    {
+        std::lock_guard lock(m_SearchEndLock);
+        if (m_bSearchRunning)
+        {
+            // The ending worker has already offered a new start on the button: the click is
+            // the user's start, and that worker begins the search as it leaves.
+            if (ButtonOffersStart())
+            {
+                m_bStartPending = true;
+                return;
+            }
+        }
+    }
     if (m_bSearchRunning)
     {
         // Stopping: the old worker still finishes its cycle, and must not carry on because
@@ -208,6 +222,38 @@ void CParvexState::OnSearchButtonClicked()
         return;
     }
     Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_STOP);
+}
+
+bool CParvexState::ButtonOffersStart()
+{
+    std::array<char, 32> label{};
+    Window().GetDlgItemText(IDC_SEARCH_BUTTON, label.data(), static_cast<int>(label.size()));
+    return std::strcmp(label.data(), SEARCH_BUTTON_START) == 0;
+}
+
+void CParvexState::SearchWorkerEnding()
+{
+    {
+        std::lock_guard lock(m_SearchEndLock);
+        if (!m_bStartPending)
+        {
+            // Only now may a click start the next search: this worker reaches the window no
+            // more.
+            m_bSearchRunning = false;
+            return;
+        }
+        m_bStartPending = false;
+    }
+    // A start was clicked while this worker left: the search it asked for begins now, as one
+    // that the button had started.
+    Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_STOP);
+    m_bStopSearch = false;
+    if (!StartWorker(SearchThreadProc))
+    {
+        m_bStopSearch = true;
+        Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
+        m_bSearchRunning = false;
+    }
 }
 
 void CParvexState::ShowDeviceDetails(std::int32_t index)

@@ -77,7 +77,9 @@ public:
     std::int32_t GetSubnetCount() const;
 
     // Search start and stop (button 1004). A click while the last search is still ending is
-    // ignored: the label still reads "Stop Search", and the status says it is ending.
+    // ignored: the label still reads "Stop Search", and the status says it is ending. Once the
+    // ending worker has put "Start Search" on the button, a click starts a search: that
+    // worker starts it as it leaves.
     bool GetStopSearch() const;
     void OnSearchButtonClicked();
     bool IsSearchRunning() const;
@@ -93,6 +95,10 @@ private:
     friend unsigned SearchThreadProc(void* window);
 
     bool StartSearch();
+    bool ButtonOffersStart();
+    // The search worker's last step: frees the search, or hands it on to a start clicked
+    // while the worker was leaving.
+    void SearchWorkerEnding();
     bool RefillSubnetBroadcastsLocked();
     void WorkerEnded();
 
@@ -112,6 +118,10 @@ private:
     std::atomic<bool> m_bStopSearch{true};
     // From a search worker's start until its last window operation.
     std::atomic<bool> m_bSearchRunning{false};
+    // A click on "Start Search" that came while the last worker was leaving; both under
+    // m_SearchEndLock, so the worker either sees the click or the click sees it gone.
+    std::mutex m_SearchEndLock;
+    bool m_bStartPending = false;
 
     std::mutex m_WorkerLock;
     std::condition_variable m_WorkersGone;

@@ -130,7 +130,6 @@ unsigned SearchThreadProc(void* param)
             window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_STOPPED);
         }
     }
-    // Only now may a click start the next search: this worker reaches the window no more.
-    state->m_bSearchRunning = false;
+    state->SearchWorkerEnding();
     return 1;
 }

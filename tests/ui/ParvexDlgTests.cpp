@@ -6,22 +6,21 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetwork.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
-#include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/DeviceListMenu.h"
+#include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
 #include "ui/qt/QtWindowOperations.h"
-#include "model/ResourceIds.h"
 #include "ui/qt/VPNDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -605,11 +605,10 @@ void CParvexDlgTests::actionsReportOnTheStatusLine()
 
     // Each status text of interest is photographed the moment it is shown, since the search
     // writes its own text again at every cycle.
-    const QStringList wanted = {"No Devices available to open",
-                                "Sending Device Reset to 00:1b:2c:00:00:15",
-                                "Retry Search - device should appear within 30 seconds",
-                                "Starting LED blink to locate selected T5...",
-                                "LEDs blinking on: Press line 1"};
+    const QStringList wanted = {
+        "No Devices available to open", "Sending Device Reset to 00:1b:2c:00:00:15",
+        "Retry Search - device should appear within 30 seconds",
+        "Starting LED blink to locate selected T5...", "LEDs blinking on: Press line 1"};
     QStringList seen;
     connect(dlg->Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged, this,
             [&](const QString& text)
@@ -622,8 +621,9 @@ void CParvexDlgTests::actionsReportOnTheStatusLine()
                 }
             });
 
-    // Nothing listed yet: a double-click has nothing to open.
-    dlg->OnDblclkDeviceList();
+    // Nothing listed yet: a double-click on the list's blank area has nothing to open.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       QPoint(list->viewport()->width() / 2, list->viewport()->height() - 4));
     QCOMPARE(Text(*dlg, IDC_STATUS), wanted[0]);
 
     std::vector<std::uint8_t> resetRequest;

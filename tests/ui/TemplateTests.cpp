@@ -5,11 +5,11 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ResourceIds.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ParvexIcon.h"
-#include "model/ResourceIds.h"
 #include "ui/qt/TemplateDialog.h"
 
 #include <QCheckBox>

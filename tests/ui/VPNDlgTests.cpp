@@ -5,8 +5,8 @@
 #include "UiTestRegistry.h"
 
 #include "model/BroadcastSettings.h"
-#include "ui/qt/IPAddressCtrl.h"
 #include "model/ResourceIds.h"
+#include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/VPNDlg.h"
 
 #include <QApplication>

@@ -118,8 +118,22 @@ int CIPAddressCtrl::IndexOf(const QObject* field) const
     return -1;
 }
 
+void CIPAddressCtrl::Normalise(int index)
+{
+    // A field shows its number without leading zeros once the user leaves it.
+    QLineEdit* field = Field(index);
+    const QString text = field->text();
+    if (!text.isEmpty() && text != QString::number(text.toUInt()))
+        field->setText(QString::number(text.toUInt()));
+}
+
 void CIPAddressCtrl::MoveTo(int index, bool atEnd)
 {
+    for (int i = 0; i < FIELD_COUNT; ++i)
+    {
+        if (i != index)
+            Normalise(i);
+    }
     QLineEdit* field = Field(index);
     field->setFocus(Qt::OtherFocusReason);
     if (atEnd)
@@ -139,6 +153,8 @@ void CIPAddressCtrl::OnFieldEdited(int index)
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     const int index = IndexOf(watched);
+    if (index >= 0 && event->type() == QEvent::FocusOut)
+        Normalise(index);
     if (index < 0 || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
 
@@ -148,10 +164,15 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
     {
     case Qt::Key_Period:
     case Qt::Key_Space:
-        // The separator the user types moves on instead of being refused.
-        if (!field->text().isEmpty() && index + 1 < FIELD_COUNT)
+    {
+        // The separator moves on only from digits before the caret: after a full field has
+        // moved on by itself, the dot the user types next is taken as already done.
+        const int caret =
+            field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+        if (caret > 0 && index + 1 < FIELD_COUNT)
             MoveTo(index + 1, false);
         return true;
+    }
     case Qt::Key_Backspace:
         if (field->cursorPosition() == 0 && !field->hasSelectedText() && index > 0)
         {

@@ -36,6 +36,7 @@ protected:
 
 private:
     int IndexOf(const QObject* field) const;
+    void Normalise(int index);
     void MoveTo(int index, bool atEnd);
     void OnFieldEdited(int index);
 

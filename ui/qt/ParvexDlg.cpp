@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 CParvexDlg::CParvexDlg(QWidget* parent) : CParvexDlg(Network{}, parent) {}
@@ -27,8 +28,9 @@ CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
     // user's own selections arrive here.
     connect(m_DeviceListBox, &QListWidget::itemSelectionChanged, this,
             [this] { OnDeviceSelChange(); });
-    connect(m_DeviceListBox, &QListWidget::itemDoubleClicked, this,
-            [this] { OnDblclkDeviceList(); });
+    // Any double-click in the list box, also on the blank area below the lines, asks to open
+    // the selected device; with nothing listed the handler says so on the status line.
+    m_DeviceListBox->viewport()->installEventFilter(this);
     connect(Item<QPushButton>(IDC_EXECUTE), &QPushButton::clicked, this, [this] { OnExecute(); });
     connect(m_AdvancedButton, &QPushButton::clicked, this, [this] { OnAdvanced(); });
     connect(m_ResetButton, &QPushButton::clicked, this, [this] { OnResetDevice(); });
@@ -38,6 +40,18 @@ CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
 CParvexDlg::~CParvexDlg()
 {
     CutOffWorkers();
+}
+
+bool CParvexDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_DeviceListBox->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    {
+        // The double-click's first press has already selected the line under it, if any.
+        OnDblclkDeviceList();
+        return false;
+    }
+    return CTemplateDialog::eventFilter(watched, event);
 }
 
 void CParvexDlg::DoDataExchange()

@@ -63,6 +63,7 @@ protected:
     bool OnInitDialog() override;
     // Menu commands: the window has none of its own, so they go on to the application.
     void OnCommand(int command) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DoDataExchange();

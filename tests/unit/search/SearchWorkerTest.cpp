@@ -275,8 +275,10 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     auto log = m_pWindow->Log();
     const auto firstEnding = std::find(log.begin(), log.end(), ENDING);
     ASSERT_NE(firstEnding, log.end());
-    EXPECT_EQ(std::vector<std::string>(firstEnding, log.end()),
-              (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}));
+    EXPECT_EQ(
+        std::vector<std::string>(firstEnding, log.end()),
+        (std::vector<std::string>{ENDING, "GetDlgItemText 1004", ENDING, BUTTON_START, STOPPED}))
+        << "the second click looks whether the button offers a start yet";
     EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
