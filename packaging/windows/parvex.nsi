@@ -3,7 +3,8 @@
 ; tools/release/make-packages runs:
 ;   makensis -DVERSION=1.2.2.2 -DVERSION4=1.2.2.2 -DSOURCE=FOLDER -DICON=FILE -DOUTFILE=FILE
 ;            [-DWITH_WINDOW] parvex.nsi
-; SOURCE holds parvex-cli.exe, parvex-sim.exe, README.txt, COPYRIGHT.txt and, with WITH_WINDOW, parvex.exe.
+; SOURCE holds parvex-cli.exe, parvex-sim.exe, README.txt, COPYRIGHT.txt and, with
+; WITH_WINDOW, parvex.exe.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
