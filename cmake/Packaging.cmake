@@ -36,13 +36,14 @@ add_custom_command(OUTPUT ${staging}/changelog.gz
 list(APPEND compressed ${staging}/changelog.gz)
 add_custom_target(parvex_package_files ALL DEPENDS ${compressed})
 
-install(FILES ${staging}/parvex.1.gz ${staging}/parvex-cli.1.gz ${staging}/parvex-sim.1.gz
+install(FILES ${staging}/parvex-cli.1.gz ${staging}/parvex-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/linux/parvex-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME parvex-cli)
 install(FILES packaging/linux/copyright ${staging}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(PARVEX_WITH_QT)
+    install(FILES ${staging}/parvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${staging}/${PARVEX_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
