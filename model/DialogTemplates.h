@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Version.h"
+
 #include <span>
 
 // The program's dialogs as data: every control with its identifier, kind, text, position and
@@ -81,4 +83,4 @@ const DialogTemplate& AboutDialogTemplate();
 const DialogTemplate& VPNDialogTemplate();
 
 // The program's name and version as the About box shows them.
-constexpr const char* ABOUT_VERSION_TEXT = "Kelvo Version 1.2.2.2";
+constexpr const char* ABOUT_VERSION_TEXT = "Kelvo Version " PARVEX_VERSION_TEXT;

@@ -1,6 +1,7 @@
 #include "ui/qt/ParvexApp.h"
 
 #include "model/ResourceIds.h"
+#include "model/Version.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/ParvexDlg.h"
 #include "ui/qt/ParvexIcon.h"
@@ -11,9 +12,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace
+{
+const char* const HELP_TEXT =
+    "Usage: parvex [--help | --version]\n"
+    "Finds the Tessaron encoders on the local network by UDP broadcast (port 61000), lists\n"
+    "them, shows the selected device's network settings, opens its web page, and asks it to\n"
+    "reset or to blink its LEDs. The window starts searching as soon as it opens; the\n"
+    "broadcasts it sends are chosen under Settings > Advanced.\n"
+    "\n"
+    "Options:\n"
+    "  --help     Print this help and exit\n"
+    "  --version  Print the version and exit\n"
+    "\n"
+    "Qt's own options (such as -platform) are accepted as well; nothing else is read.\n";
+} // namespace
+
+std::optional<int> CParvexApp::AnswerInformationOption(int argc, char** argv)
+{
+    if (argc != 2 || !argv[1])
+        return std::nullopt;
+    if (std::strcmp(argv[1], "--version") == 0)
+    {
+        std::fputs("parvex " PARVEX_VERSION_TEXT "\n", stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--help") == 0)
+    {
+        std::fputs(HELP_TEXT, stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
 
 int CParvexApp::Run(int argc, char** argv)
 {
+    // Answered before the toolkit starts, so that they need no display.
+    if (const auto answered = AnswerInformationOption(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     // Message boxes are captioned with the program file's name without its extension.
     if (argc > 0 && argv[0])

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class CParvexDlg;
 class CParvexState;
@@ -19,6 +20,9 @@ public:
 
     // The program: returns the exit code, or ends the process itself when workers still run.
     int Run(int argc, char** argv);
+    // --version and --help (the only argument): prints the answer and returns the exit code;
+    // nothing for any other command line, which is the toolkit's.
+    static std::optional<int> AnswerInformationOption(int argc, char** argv);
     // Runs the main window; false, as the program then ends.
     bool InitInstance();
 
