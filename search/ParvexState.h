@@ -4,6 +4,7 @@
 #include "search/BroadcastTargets.h"
 #include "search/BusyWait.h"
 #include "search/DeviceList.h"
+#include "search/SearchObserver.h"
 #include "search/WindowGate.h"
 #include "search/WindowOperations.h"
 
@@ -81,6 +82,10 @@ public:
     bool GetStopSearch() const;
     void OnSearchButtonClicked();
     bool IsSearchRunning() const;
+    // An optional reader of each search cycle's facts (the command line); a search worker
+    // takes the one set when it starts.
+    void SetSearchObserver(std::shared_ptr<CSearchObserver> observer);
+    std::shared_ptr<CSearchObserver> SearchObserver() const;
 
     // Device list and details.
     void ShowDeviceDetails(std::int32_t index);
@@ -112,6 +117,9 @@ private:
     std::atomic<bool> m_bStopSearch{true};
     // From a search worker's start until its last window operation.
     std::atomic<bool> m_bSearchRunning{false};
+
+    mutable std::mutex m_ObserverLock;
+    std::shared_ptr<CSearchObserver> m_pSearchObserver;
 
     std::mutex m_WorkerLock;
     std::condition_variable m_WorkersGone;
