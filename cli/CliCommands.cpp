@@ -43,10 +43,13 @@ public:
     void OnCycleSent(const SearchCycleReport& report) override
     {
         std::lock_guard lock(m_Lock);
+        // The devices found so far are those the last cycle left, until one is listed.
+        const std::int32_t listed = m_Current.devicesListed;
         m_Current = report;
+        m_Current.devicesListed = listed;
         Draw(report.sent ? "searching " + FormatAddress(report.destination) + "..."
                          : "the search request to " + FormatAddress(report.destination) +
-                               " could not be sent; trying again in 5 seconds",
+                               " could not be sent; pausing 5 seconds",
              false);
     }
 
@@ -62,7 +65,6 @@ public:
         std::lock_guard lock(m_Lock);
         m_Current = report;
         m_nCompleted = report.cycle;
-        m_nDevices = report.devicesListed;
         if (!report.sent)
             ++m_nSendFailures;
         std::string what = "searched " + FormatAddress(report.destination);
@@ -119,7 +121,6 @@ private:
     mutable std::mutex m_Lock;
     SearchCycleReport m_Current;
     int m_nCompleted = 0;
-    int m_nDevices = 0;
     int m_nSendFailures = 0;
 };
 
