@@ -45,9 +45,13 @@ protected:
         return StartSimulator({"--devices", file});
     }
 
+    // Standard error is text, whose lines Windows ends with CRLF; they are compared as LF.
     CliRun Cli(std::vector<std::string> arguments)
     {
-        return RunCli(m_Files, arguments, m_Sim.Port());
+        CliRun run = RunCli(m_Files, arguments, m_Sim.Port());
+        for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;)
+            run.err.erase(at, 1);
+        return run;
     }
 
     CTempDir m_Files;
@@ -203,7 +207,12 @@ TEST_F(CliTest, ActionsSayTheirOutcomeAndExitByIt)
     {
         CliRun run;
         if (row.emptyNetwork)
-            RUN_IN_EMPTY_NETWORK([&] { run = Cli(row.arguments); });
+        {
+            const std::string problem = RunInEmptyNetwork([&] { run = Cli(row.arguments); });
+            if (problem == NO_EMPTY_NETWORK_HERE)
+                continue;
+            ASSERT_EQ(problem, "") << row.name;
+        }
         else
             run = Cli(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.name << ": " << run.err;
