@@ -34,10 +34,12 @@ std::int32_t StartLocateCorvaneWorker(CParvexState* window)
     return 1;
 }
 
-unsigned LocateT5ThreadProc(void* parameter)
+namespace
 {
-    auto* window = static_cast<CParvexState*>(parameter);
-    unsigned result = 0; // 1 from the moment a device was read
+// The T5 worker's run: its exit code (1 from the moment a device was read), and its outcome.
+unsigned LocateT5(CParvexState* window, ActionResult& outcome)
+{
+    unsigned result = 0;
     try
     {
         CDiscoverySocket channel(window->DiscoveryPort());
@@ -71,18 +73,25 @@ unsigned LocateT5ThreadProc(void* parameter)
         if (IsWindowGone(window))
             return result;
 
-        const std::uint32_t address = GetSearchAddress(0, window);
+        outcome.destination = GetSearchAddress(0, window);
         std::array<char, IP_BUFFER_SIZE> ip_buffer{};
         std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x",
                       static_cast<unsigned>(CurrentDevice.ipaddr));
-        if (channel.SendLocate(address, ip_buffer.data()))
+        switch (channel.SendLocateRequest(outcome.destination, ip_buffer.data()))
         {
+        case CDiscoverySocket::LocateAnswer::Acknowledged:
+            outcome.outcome = ActionOutcome::Acknowledged;
             LocateString = T5_BLINKING + CurrentDevice.desc;
             ShowStatus(window, LocateString);
-        }
-        else
-        {
+            break;
+        case CDiscoverySocket::LocateAnswer::NotAcknowledged:
+            outcome.outcome = ActionOutcome::NotAcknowledged;
             ShowStatus(window, T5_NO_ANSWER);
+            break;
+        case CDiscoverySocket::LocateAnswer::NotSent:
+            outcome.outcome = ActionOutcome::SendFailed;
+            ShowStatus(window, T5_NO_ANSWER);
+            break;
         }
     }
     catch (const std::bad_alloc&)
@@ -90,6 +99,20 @@ unsigned LocateT5ThreadProc(void* parameter)
         // Not even a text could be made: the worker just ends.
     }
     return result;
+}
+} // namespace
+
+unsigned LocateT5ThreadProc(void* parameter)
+{
+    ActionResult outcome;
+    return LocateT5(static_cast<CParvexState*>(parameter), outcome);
+}
+
+ActionResult LocateT5Device(CParvexState* window)
+{
+    ActionResult outcome;
+    LocateT5(window, outcome);
+    return outcome;
 }
 
 unsigned LocateCorvaneThreadProc(void* parameter)

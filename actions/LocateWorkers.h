@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/ActionResult.h"
+
 #include <cstdint>
 
 class CParvexState;
@@ -17,6 +19,10 @@ std::int32_t StartLocateCorvaneWorker(CParvexState* window);
 // Copies the selected device, sends it a locate request and waits up to 2 seconds for the
 // acknowledgement. 1 when a request was attempted, 0 when no device could be read.
 unsigned LocateT5ThreadProc(void* parameter);
+
+// What the T5 worker does, on the calling thread, with its outcome as a value: Refused when no
+// device could be read (or the window has gone), and nothing was sent.
+ActionResult LocateT5Device(CParvexState* window);
 
 // Only tells the user that the blink is starting; sends nothing. Returns 1.
 unsigned LocateCorvaneThreadProc(void* parameter);

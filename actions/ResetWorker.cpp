@@ -18,7 +18,13 @@ const std::string RESET_FAILED = "ERROR Resetting ";
 
 unsigned ResetThreadProc(void* parameter)
 {
-    auto* window = static_cast<CParvexState*>(parameter);
+    ResetDevice(static_cast<CParvexState*>(parameter));
+    return 1;
+}
+
+ActionResult ResetDevice(CParvexState* window)
+{
+    ActionResult result;
     try
     {
         CDiscoverySocket channel(window->DiscoveryPort());
@@ -29,7 +35,7 @@ unsigned ResetThreadProc(void* parameter)
         // A window that has gone answers with empty text, and an empty MAC text is a request
         // of its own: never send what the user did not type.
         if (copied < 0 || IsWindowGone(window))
-            return 1;
+            return result;
         const auto end = std::find(mac_buffer.begin(), mac_buffer.end() - 1, '\0');
         const std::string mac(mac_buffer.begin(), end);
 
@@ -39,15 +45,16 @@ unsigned ResetThreadProc(void* parameter)
         {
             ShowStatus(window, "MAC Address too long - at most " +
                                    std::to_string(MAX_RESET_MAC_LENGTH) + " characters");
-            return 1;
+            return result;
         }
 
         std::string ResetString = SENDING_RESET + mac;
         ShowStatus(window, ResetString);
         if (IsWindowGone(window))
-            return 1;
-        const std::uint32_t address = GetSearchAddress(0, window);
-        const bool ok = channel.SendReset(address, mac);
+            return result;
+        result.destination = GetSearchAddress(0, window);
+        const bool ok = channel.SendReset(result.destination, mac);
+        result.outcome = ok ? ActionOutcome::Sent : ActionOutcome::SendFailed;
         ResetString = ok ? RESET_SENT : RESET_FAILED + mac;
 
         BusyWait(RESET_PAUSE_MS, window->Closing());
@@ -57,5 +64,5 @@ unsigned ResetThreadProc(void* parameter)
     {
         // No memory for a text: the outcome cannot be shown, and the worker just ends.
     }
-    return 1;
+    return result;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "actions/ActionResult.h"
+
+class CParvexState;
+
 // The reset of the device whose MAC text is typed in edit 1015.
 
 constexpr int RESET_PAUSE_MS = 3000;
@@ -12,3 +16,7 @@ constexpr int RESET_MAC_BUFFER_SIZE = 32;
 // shows, after a 3-second pause, whether it went out. A text longer than the request can
 // carry is refused before anything is sent. `parameter` is the CParvexState; returns 1.
 unsigned ResetThreadProc(void* parameter);
+
+// What a reset worker does, on the calling thread, with its outcome as a value. When the
+// window has gone, or no memory is left for a text, the answer is Refused.
+ActionResult ResetDevice(CParvexState* window);

@@ -1,6 +1,5 @@
 #include "cli/CliCommands.h"
 
-#include "actions/DeviceActions.h"
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
@@ -8,45 +7,132 @@
 #include "model/DeviceFormats.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
+#include "search/SearchObserver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace
 {
-// Long enough for any worker to finish: a reset's 3-second pause, a search cycle's last
-// 2-second wait plus a failed cycle's 5-second pause.
-constexpr auto WORKER_END_TIMEOUT = 60s;
+// The command line's own words go to standard error, each line beginning with this.
+constexpr const char* PREFIX = "parvex-cli: ";
 
-// Status texts on standard error: a live line with the device count on a terminal, one line
-// per change otherwise; nothing with --quiet.
-CConsoleWindow::StatusSink MakeStatusSink(bool quiet)
+std::string Devices(int count)
 {
-    if (quiet)
-        return {};
-    const bool live = StatusLineIsLive();
-    return [live, last = std::string()](const std::string& status, int devices) mutable
-    {
-        if (live)
-        {
-            std::fprintf(stderr, "\r\033[K%s  [%d found]", status.c_str(), devices);
-            std::fflush(stderr);
-        }
-        else if (status != last)
-            std::fprintf(stderr, "%s\n", status.c_str());
-        last = status;
-    };
+    if (count == 0)
+        return "no device";
+    return std::to_string(count) + (count == 1 ? " device" : " devices");
 }
 
-void EndLiveLine(bool quiet)
+// Progress of a search on standard error: one line per cycle, redrawn while the cycle runs
+// when standard error is a terminal. Called on the search worker's thread.
+class CSearchProgress : public CSearchObserver
 {
-    if (!quiet && StatusLineIsLive())
-        std::fprintf(stderr, "\n");
+public:
+    CSearchProgress(int cycles, bool quiet)
+        : m_nCycles(cycles), m_bQuiet(quiet), m_bLive(!quiet && StatusLineIsLive())
+    {
+    }
+
+    void OnCycleSent(const SearchCycleReport& report) override
+    {
+        std::lock_guard lock(m_Lock);
+        // The devices found so far are those the last cycle left, until one is listed.
+        const std::int32_t listed = m_Current.devicesListed;
+        m_Current = report;
+        m_Current.devicesListed = listed;
+        Draw(report.sent ? "searching " + FormatAddress(report.destination) + "..."
+                         : "the search request to " + FormatAddress(report.destination) +
+                               " could not be sent; pausing 5 seconds",
+             false);
+    }
+
+    void OnDeviceListed(std::int32_t devicesListed) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_Current.devicesListed = devicesListed;
+        Draw("searching " + FormatAddress(m_Current.destination) + "...", false);
+    }
+
+    bool OnCycleEnded(const SearchCycleReport& report) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_Current = report;
+        m_nCompleted = report.cycle;
+        if (!report.sent)
+            ++m_nSendFailures;
+        std::string what = "searched " + FormatAddress(report.destination);
+        switch (report.end)
+        {
+        case SearchCycleEnd::SendFailed:
+            what =
+                "the search request to " + FormatAddress(report.destination) + " could not be sent";
+            break;
+        case SearchCycleEnd::ReceiveFailed:
+            what += ", but reading the replies failed";
+            break;
+        case SearchCycleEnd::Conflict:
+            what += "; two devices claimed one address, so the list was emptied";
+            break;
+        case SearchCycleEnd::Quiet:
+            break;
+        }
+        if (report.listFull)
+            what += "; the device list is full, further devices are not listed";
+        Draw(what, true);
+        return report.cycle < m_nCycles;
+    }
+
+    int Completed() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_nCompleted;
+    }
+    int SendFailures() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_nSendFailures;
+    }
+
+private:
+    void Draw(const std::string& what, bool final)
+    {
+        if (m_bQuiet || (!m_bLive && !final))
+            return;
+        const std::string line = std::string(PREFIX) + "cycle " + std::to_string(m_Current.cycle) +
+                                 " of " + std::to_string(m_nCycles) + ": " + what + "; " +
+                                 Devices(m_Current.devicesListed) + " found so far";
+        if (m_bLive)
+            std::fprintf(stderr, "\r\033[K%s%s", line.c_str(), final ? "\n" : "");
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+    const int m_nCycles;
+    const bool m_bQuiet;
+    const bool m_bLive;
+    mutable std::mutex m_Lock;
+    SearchCycleReport m_Current;
+    int m_nCompleted = 0;
+    int m_nSendFailures = 0;
+};
+
+void Say(bool quiet, const std::string& text)
+{
+    if (!quiet)
+        std::fprintf(stderr, "%s%s\n", PREFIX, text.c_str());
+}
+
+std::string ExitReason(int status, const std::string& reason)
+{
+    return "exit status " + std::to_string(status) + " (" + reason + ")";
 }
 
 std::shared_ptr<CParvexState> MakeState(const CliSettings& settings,
@@ -58,16 +144,12 @@ std::shared_ptr<CParvexState> MakeState(const CliSettings& settings,
     state->SetBroadcastMode(settings.nBroadcastMode);
     return state;
 }
-// Waits for the action's worker, prints the status text it left and closes the window state.
-std::string FinishAction(const CliSettings& settings, const CConsoleWindow& console,
-                         CParvexState& state)
+
+// The result line of an action on standard output: the text the window would show.
+void PrintStatus(const CConsoleWindow& console)
 {
-    state.WaitForWorkers(WORKER_END_TIMEOUT);
-    EndLiveLine(settings.bQuiet);
-    std::string status = console.Text(IDC_STATUS);
-    std::cout << status << "\n";
-    state.Close();
-    return status;
+    std::cout << console.Text(IDC_STATUS) << "\n";
+    std::cout.flush();
 }
 } // namespace
 
@@ -97,19 +179,26 @@ std::optional<std::uint32_t> ParseDottedAddress(std::string_view text)
     return address;
 }
 
-int RunSearch(const CliSettings& settings, int cycles, OutputFormat format)
+int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputFormat format)
 {
-    auto console = std::make_shared<CConsoleWindow>(MakeStatusSink(settings.bQuiet));
+    auto console = std::make_shared<CConsoleWindow>();
     auto state = MakeState(settings, console);
+    if (!cycles)
+    {
+        // The rotation filled now is the one the search takes from, so every entry is reached.
+        state->RefillSubnetBroadcasts();
+        cycles = AttemptsToReachEveryTarget(settings.nBroadcastMode,
+                                            std::max(state->GetSubnetCount(), 0));
+    }
+    auto progress = std::make_shared<CSearchProgress>(*cycles, settings.bQuiet);
+    state->SetSearchObserver(progress);
 
     state->OnSearchButtonClicked(); // no search runs yet: this starts one
-    // Ask for the stop while the last cycle runs: the worker reads it when that cycle ends.
-    while (console->CyclesBegun() < cycles && state->IsSearchRunning())
-        std::this_thread::sleep_for(20ms);
-    if (state->IsSearchRunning())
-        state->OnSearchButtonClicked();
-    state->WaitForWorkers(WORKER_END_TIMEOUT);
-    EndLiveLine(settings.bQuiet);
+    // Every cycle ends by itself (a 2-second wait or a 5-second pause); the last one ends the
+    // search.
+    while (!state->WaitForWorkers(1s))
+    {
+    }
 
     const auto devices = state->m_DeviceList.Snapshot();
     switch (format)
@@ -126,22 +215,54 @@ int RunSearch(const CliSettings& settings, int cycles, OutputFormat format)
     }
     std::cout.flush();
     state->Close();
-    return devices.empty() ? EXIT_NOT_FOUND : EXIT_FOUND;
+
+    const int completed = progress->Completed();
+    const int failures = progress->SendFailures();
+    const int found = static_cast<int>(devices.size());
+    const int status = found > 0 ? EXIT_FOUND : failures > 0 ? EXIT_SEND_FAILED : EXIT_NOT_FOUND;
+    std::string summary = "search ended after " + std::to_string(completed) +
+                          (completed == 1 ? " cycle: " : " cycles: ") + Devices(found) + " found";
+    if (failures > 0)
+        summary += "; " + std::to_string(failures) + " of " + std::to_string(completed) +
+                   " search requests could not be sent";
+    summary += "; " + ExitReason(status, status == EXIT_FOUND         ? "devices found"
+                                         : status == EXIT_SEND_FAILED ? "send failed"
+                                                                      : "no device answered");
+    Say(settings.bQuiet, summary);
+    return status;
 }
 
 int RunReset(const CliSettings& settings, const std::string& mac)
 {
-    auto console = std::make_shared<CConsoleWindow>(MakeStatusSink(settings.bQuiet));
+    auto console = std::make_shared<CConsoleWindow>();
     auto state = MakeState(settings, console);
     console->SetDlgItemText(IDC_RESET_MAC, mac);
-    OnResetDevice(state.get());
-    const std::string status = FinishAction(settings, *console, *state);
-    return status == RESET_SENT ? EXIT_FOUND : EXIT_NOT_FOUND;
+    const ActionResult result = ResetDevice(state.get());
+    PrintStatus(*console);
+    state->Close();
+
+    const std::string request = "reset request for \"" + mac + "\"";
+    const std::string to = " to " + FormatAddress(result.destination);
+    switch (result.outcome)
+    {
+    case ActionOutcome::Sent:
+        Say(settings.bQuiet, request + " sent" + to + "; " + ExitReason(EXIT_FOUND, "sent"));
+        return EXIT_FOUND;
+    case ActionOutcome::SendFailed:
+        Say(settings.bQuiet, request + " could not be sent" + to + "; " +
+                                 ExitReason(EXIT_SEND_FAILED, "send failed"));
+        return EXIT_SEND_FAILED;
+    default:
+        Say(settings.bQuiet, request + " refused: a MAC text has at most " +
+                                 std::to_string(MAX_RESET_MAC_LENGTH) + " characters; " +
+                                 ExitReason(EXIT_USAGE, "refused"));
+        return EXIT_USAGE;
+    }
 }
 
 int RunLocate(const CliSettings& settings, std::uint32_t address)
 {
-    auto console = std::make_shared<CConsoleWindow>(MakeStatusSink(settings.bQuiet));
+    auto console = std::make_shared<CConsoleWindow>();
     auto state = MakeState(settings, console);
 
     // The locate worker blinks the selected device of the list: list the one named here.
@@ -153,9 +274,29 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
     console->AddDeviceLine(DeviceLine(device));
     console->SelectDeviceLine(0);
 
-    ActionTable actions;
-    PrepareActions(state.get(), actions);
-    OnExecute(state.get(), actions);
-    const std::string status = FinishAction(settings, *console, *state);
-    return status.rfind(T5_BLINKING, 0) == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+    const ActionResult result = LocateT5Device(state.get());
+    PrintStatus(*console);
+    state->Close();
+
+    const std::string request = "locate request for " + FormatAddress(address);
+    const std::string to = " to " + FormatAddress(result.destination);
+    switch (result.outcome)
+    {
+    case ActionOutcome::Acknowledged:
+        Say(settings.bQuiet, request + " sent" + to + " and acknowledged; " +
+                                 ExitReason(EXIT_FOUND, "acknowledged"));
+        return EXIT_FOUND;
+    case ActionOutcome::NotAcknowledged:
+        Say(settings.bQuiet, request + " sent" + to +
+                                 ", but no acknowledgement came within 2 seconds; " +
+                                 ExitReason(EXIT_NOT_FOUND, "not acknowledged"));
+        return EXIT_NOT_FOUND;
+    case ActionOutcome::SendFailed:
+        Say(settings.bQuiet, request + " could not be sent" + to + "; " +
+                                 ExitReason(EXIT_SEND_FAILED, "send failed"));
+        return EXIT_SEND_FAILED;
+    default:
+        Say(settings.bQuiet, request + " refused; " + ExitReason(EXIT_USAGE, "refused"));
+        return EXIT_USAGE;
+    }
 }

@@ -25,13 +25,15 @@ enum class OutputFormat
 };
 
 // Exit codes.
-constexpr int EXIT_FOUND = 0;     // a device was found / the request went out or was answered
-constexpr int EXIT_NOT_FOUND = 1; // none found / the request failed
-constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FOUND = 0;       // a device was found / the reset went out / locate answered
+constexpr int EXIT_NOT_FOUND = 1;   // no device answered the search / the locate request
+constexpr int EXIT_USAGE = 2;       // the command line, or a request refused before sending
+constexpr int EXIT_SEND_FAILED = 3; // a request could not be sent (and no device was found)
 
 // Strict dotted IPv4: four decimal numbers 0-255.
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);
 
-int RunSearch(const CliSettings& settings, int cycles, OutputFormat format);
+// Without `cycles`, as many as it takes to send once to each destination of the mode.
+int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputFormat format);
 int RunReset(const CliSettings& settings, const std::string& mac);
 int RunLocate(const CliSettings& settings, std::uint32_t address);

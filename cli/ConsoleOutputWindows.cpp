@@ -33,4 +33,6 @@ void UseBinaryStandardOutput()
     // In text mode "\n" would become "\r\n", and a CSV record's own "\r\n" "\r\r\n".
     std::fflush(stdout);
     ::_setmode(::_fileno(stdout), _O_BINARY);
+    // Every text the program prints is UTF-8; a console shows it as such only when told.
+    ::SetConsoleOutputCP(CP_UTF8);
 }

@@ -1,37 +1,14 @@
 #include "cli/ConsoleWindow.h"
 
 #include "search/ControlIds.h"
-#include "search/SearchWorker.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-bool IsSearchingText(const std::string& text)
-{
-    return text == SEARCH_TEXT_CUSTOM || text == SEARCH_TEXT_STANDARD || text == SEARCH_TEXT_BOTH;
-}
-} // namespace
-
-CConsoleWindow::CConsoleWindow(StatusSink sink) : m_Sink(std::move(sink)) {}
-
 void CConsoleWindow::SetDlgItemText(int id, const std::string& text)
 {
-    int lines = 0;
-    {
-        std::lock_guard lock(m_Lock);
-        m_Texts[id] = text;
-        if (id != IDC_STATUS)
-            return;
-        const bool cycleStart = IsSearchingText(text) && !m_bLastWasCycleStart;
-        m_bLastWasCycleStart = cycleStart;
-        if (cycleStart)
-            ++m_nCycles;
-        lines = m_nLines;
-    }
-    if (m_Sink)
-        m_Sink(text, lines);
+    std::lock_guard lock(m_Lock);
+    m_Texts[id] = text;
 }
 
 int CConsoleWindow::GetDlgItemText(int id, char* buffer, int capacity)
@@ -116,10 +93,4 @@ int CConsoleWindow::LineCount() const
 {
     std::lock_guard lock(m_Lock);
     return m_nLines;
-}
-
-int CConsoleWindow::CyclesBegun() const
-{
-    std::lock_guard lock(m_Lock);
-    return m_nCycles;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #ifndef PARVEX_VERSION
 #define PARVEX_VERSION "unknown"
@@ -63,16 +64,21 @@ int main(int argc, char** argv)
 {
     UseBinaryStandardOutput();
     CLI::App app{"Finds Tessaron encoders on the local network, resets them or makes them "
-                 "blink.\nExit status: 0 found / done, 1 none found / failed, 2 usage error."};
+                 "blink.\nExit status: 0 found / reset sent / locate acknowledged, 1 no device "
+                 "answered, 2 usage error or request refused, 3 a request could not be sent."};
     app.set_version_flag("--version", std::string("parvex-cli ") + PARVEX_VERSION);
     app.require_subcommand(1);
 
     Arguments arguments;
-    int cycles = 2;
+    std::optional<int> cycles;
     std::string format = "table";
     CLI::App* search = app.add_subcommand("search", "Search and print the devices found");
     AddBroadcastOptions(*search, arguments);
-    search->add_option("--cycles", cycles, "Search cycles to run")->check(CLI::Range(1, 1000));
+    search
+        ->add_option("--cycles", cycles,
+                     "Search cycles to run; by default as many as it takes to send once to each "
+                     "destination of the mode")
+        ->check(CLI::Range(1, 1000));
     search->add_option("--format", format, "Output: table, json or csv")
         ->check(CLI::IsMember({"table", "json", "csv"}));
 

@@ -181,20 +181,26 @@ bool CDiscoverySocket::SendReset(std::uint32_t address, std::string_view mac)
 
 bool CDiscoverySocket::SendLocate(std::uint32_t address, std::string_view text)
 {
+    return SendLocateRequest(address, text) == LocateAnswer::Acknowledged;
+}
+
+CDiscoverySocket::LocateAnswer CDiscoverySocket::SendLocateRequest(std::uint32_t address,
+                                                                   std::string_view text)
+{
     DiscoveryPacket request;
     if (!BuildLocateRequest(request, text))
-        return false;
+        return LocateAnswer::NotSent;
     if (!Open(address))
     {
         m_bClosed = true;
-        return false;
+        return LocateAnswer::NotSent;
     }
     if (!SendRequest(request))
-        return false;
+        return LocateAnswer::NotSent;
     m_Timeout = Timeout{};
     // Only the first datagram of the wait is judged.
     const bool acknowledged =
         WaitAndRead() == 1 && PacketText(m_RecvBuffer, m_nLastLength) == PacketText(request);
     CloseSocket();
-    return acknowledged;
+    return acknowledged ? LocateAnswer::Acknowledged : LocateAnswer::NotAcknowledged;
 }

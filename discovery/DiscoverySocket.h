@@ -41,6 +41,15 @@ public:
     // True only when the first datagram within 2 seconds is the request sent back.
     bool SendLocate(std::uint32_t address, std::string_view text);
 
+    enum class LocateAnswer
+    {
+        Acknowledged,    // the first datagram within 2 seconds was the request sent back
+        NotAcknowledged, // the request went out; no such datagram came, or the wait failed
+        NotSent          // no socket, a text that does not fit, or a failed send
+    };
+    // SendLocate, telling a request that never went out from one that was not answered.
+    LocateAnswer SendLocateRequest(std::uint32_t address, std::string_view text);
+
     static int GetTagValue(std::string_view text, std::string_view name, int mode,
                            std::uint32_t* number, TagValue* value);
     static bool ParseReply(std::string_view text, Device_Description& record);

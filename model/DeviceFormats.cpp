@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 namespace
 {
@@ -29,6 +30,39 @@ bool IsPrintableAscii(unsigned char c)
     return c >= 0x20 && c < 0x7F;
 }
 
+// C0, DEL and C1: what a terminal may act on rather than show.
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+void AppendEscape(std::string& out, unsigned char c)
+{
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", c);
+    out += escape;
+}
+
+// A Latin-1 byte is its own code point.
+void AppendUtf8(std::string& out, unsigned char c)
+{
+    if (c < 0x80)
+    {
+        out += static_cast<char>(c);
+        return;
+    }
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Characters, not bytes, so that columns line up behind a UTF-8 letter.
+std::size_t DisplayWidth(const std::string& utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(),
+                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -51,8 +85,18 @@ std::string JsonString(const std::string& text)
     return out + '"';
 }
 
-std::string CsvField(const std::string& text)
+// The characters a spreadsheet takes as the start of a formula.
+bool StartsLikeFormula(const std::string& cell)
 {
+    return !cell.empty() &&
+           std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
+std::string CsvField(const std::string& latin1)
+{
+    std::string text = VisibleDeviceText(latin1, "\t\r\n");
+    if (StartsLikeFormula(text))
+        text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string out = "\"";
@@ -65,23 +109,40 @@ std::string CsvField(const std::string& text)
     return out + '"';
 }
 
-std::string Visible(const std::string& text)
+std::string TableText(const std::string& latin1)
 {
     std::string out;
-    for (const unsigned char c : text)
+    for (const unsigned char c : latin1)
     {
-        if (IsPrintableAscii(c) && c != '\\')
-            out += static_cast<char>(c);
+        if (IsControl(c) || c == '\\') // the backslash too, so every \x in a table is ours
+            AppendEscape(out, c);
         else
-        {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        }
+            AppendUtf8(out, c);
     }
     return out;
 }
+
+// Device texts on the clipboard: no control character, so no text makes a line of its own.
+std::string DetailText(const std::string& latin1)
+{
+    return VisibleDeviceText(latin1);
+}
 } // namespace
+
+std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char byte : latin1)
+    {
+        const auto c = static_cast<unsigned char>(byte);
+        if (IsControl(c) && kept.find(byte) == std::string_view::npos)
+            AppendEscape(out, c);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
 
 std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
 {
@@ -134,8 +195,10 @@ std::string FormatDeviceDetails(const Device_Description& device)
     return "IP Address: " + FormatAddress(device.ipaddr) + "\n" +
            "Subnet Mask: " + FormatAddress(device.netmask) + "\n" +
            "Default Gateway: " + FormatAddress(device.gateway) + "\n" +
-           "MAC Address: " + device.macaddr + "\n" + "Type of Device: " + device.type + "\n" +
-           "Serial Number: " + device.sn + "\n" + "Description: " + device.desc + "\n";
+           "MAC Address: " + DetailText(device.macaddr) + "\n" +
+           "Type of Device: " + DetailText(device.type) + "\n" +
+           "Serial Number: " + DetailText(device.sn) + "\n" +
+           "Description: " + DetailText(device.desc) + "\n";
 }
 
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
@@ -149,12 +212,13 @@ std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
     std::copy(headings.begin(), headings.end(), rows.back().begin());
     for (const auto& d : devices)
         rows.push_back({FormatAddress(d.ipaddr), FormatAddress(d.netmask), FormatAddress(d.gateway),
-                        Visible(d.macaddr), Visible(d.type), Visible(d.desc), Visible(d.sn)});
+                        TableText(d.macaddr), TableText(d.type), TableText(d.desc),
+                        TableText(d.sn)});
 
     std::array<std::size_t, 7> widths{};
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
 
     std::string out;
     for (const auto& row : rows)
@@ -164,7 +228,7 @@ std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
         {
             line += row[c];
             if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 2, ' ');
+                line += std::string(widths[c] - DisplayWidth(row[c]) + 2, ' ');
         }
         out += line + "\n";
     }

@@ -3,21 +3,35 @@
 #include "discovery/DeviceDescription.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The device list as text for people and for scripts. Columns, in this order:
 // ipaddr, netmask, gateway (dotted), iptype, kind (numbers), macaddr, desc, type, sn (texts).
-// Device texts are bytes as the devices sent them, read as Latin-1.
+// Device texts are bytes as the devices sent them, read as Latin-1. Every format but JSON is
+// UTF-8 of that reading, and shows a control character (0x00-0x1F, 0x7F, 0x80-0x9F) as \xNN,
+// so that no device can move a terminal's cursor or hide text in a file.
 
-// One JSON array of objects; every byte outside printable ASCII is written as \u00XX.
+// One JSON array of objects; every byte outside printable ASCII is written as \u00XX. The
+// texts stay exact: this is the format for scripts.
 std::string FormatDevicesJson(const std::vector<Device_Description>& devices);
 
-// A header row and one row per device, quoted as RFC 4180 says, lines ended by CRLF.
+// Starts the window's export, so that a spreadsheet on Windows reads the file as UTF-8.
+inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// A header row and one row per device, quoted as RFC 4180 says, lines ended by CRLF. Line
+// breaks and tabs stay as they are (quoting carries them); every other control character is
+// shown as \xNN. A cell that begins with =, +, -, @, a tab or a carriage return gets a leading
+// apostrophe, so a spreadsheet never takes a device's text for a formula.
 std::string FormatDevicesCsv(const std::vector<Device_Description>& devices);
 
-// One device's fields as labelled lines, for the clipboard.
+// One device's fields as labelled lines, for the clipboard; every control character of a
+// device text is shown as \xNN, so a text cannot start a line of its own.
 std::string FormatDeviceDetails(const Device_Description& device);
 
-// Aligned columns; bytes outside printable ASCII are shown as \xXX so a device cannot move
-// the terminal's cursor or colours.
+// Aligned columns; control characters and the backslash are shown as \xNN.
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices);
+
+// One device text as UTF-8 with every control character shown as \xNN, except those in
+// `kept`.
+std::string VisibleDeviceText(std::string_view latin1, std::string_view kept = {});

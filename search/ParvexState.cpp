@@ -178,6 +178,18 @@ bool CParvexState::IsSearchRunning() const
     return m_bSearchRunning;
 }
 
+void CParvexState::SetSearchObserver(std::shared_ptr<CSearchObserver> observer)
+{
+    std::lock_guard lock(m_ObserverLock);
+    m_pSearchObserver = std::move(observer);
+}
+
+std::shared_ptr<CSearchObserver> CParvexState::SearchObserver() const
+{
+    std::lock_guard lock(m_ObserverLock);
+    return m_pSearchObserver;
+}
+
 bool CParvexState::StartSearch()
 {
     m_bSearchRunning = true;

@@ -4,6 +4,7 @@
 #include "search/BroadcastTargets.h"
 #include "search/BusyWait.h"
 #include "search/DeviceList.h"
+#include "search/SearchObserver.h"
 #include "search/WindowGate.h"
 #include "search/WindowOperations.h"
 
@@ -83,6 +84,10 @@ public:
     bool GetStopSearch() const;
     void OnSearchButtonClicked();
     bool IsSearchRunning() const;
+    // An optional reader of each search cycle's facts (the command line); a search worker
+    // takes the one set when it starts.
+    void SetSearchObserver(std::shared_ptr<CSearchObserver> observer);
+    std::shared_ptr<CSearchObserver> SearchObserver() const;
 
     // Device list and details.
     void ShowDeviceDetails(std::int32_t index);
@@ -122,6 +127,9 @@ private:
     // m_SearchEndLock, so the worker either sees the click or the click sees it gone.
     std::mutex m_SearchEndLock;
     bool m_bStartPending = false;
+
+    mutable std::mutex m_ObserverLock;
+    std::shared_ptr<CSearchObserver> m_pSearchObserver;
 
     std::mutex m_WorkerLock;
     std::condition_variable m_WorkersGone;

@@ -43,7 +43,8 @@ bool PauseForNetwork(CWindowOperations& window, const CCloseSignal& closing)
 // One cycle's replies, until a wait passes without one, the channel fails or a conflict
 // empties the list.
 CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
-                        Device_Description& CurrentDevice)
+                        Device_Description& CurrentDevice, SearchCycleReport& report,
+                        CSearchObserver* observer)
 {
     CWindowOperations& window = state.Window();
     const CCloseSignal& closing = state.Closing();
@@ -56,12 +57,16 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
         if (received == 0)
             return CycleEnd::Done;
         if (received < 0)
+        {
+            report.end = SearchCycleEnd::ReceiveFailed;
             return PauseForNetwork(window, closing) ? CycleEnd::Closing : CycleEnd::Done;
+        }
         // The entry goes in before its line, so every line always has its entry.
         switch (state.m_DeviceList.Merge(CurrentDevice))
         {
         case ADD_CONFLICT:
             ClearDeviceList(&state);
+            report.end = SearchCycleEnd::Conflict;
             return CycleEnd::Done;
         case ADD_APPENDED:
         {
@@ -73,6 +78,8 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
                 state.ShowDeviceDetails(0);
             }
             ++state.m_nDeviceCount;
+            if (observer)
+                observer->OnDeviceListed(state.m_nDeviceCount);
             break;
         }
         case ADD_LIST_FULL:
@@ -82,6 +89,7 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
             if (!fullShown)
                 window.SetDlgItemText(IDC_STATUS, ListFullText(state.m_DeviceList.MaxEntries()));
             fullShown = true;
+            report.listFull = true;
             break;
         default: // already listed: nothing changes, whatever else it now says
             break;
@@ -101,6 +109,7 @@ unsigned SearchThreadProc(void* param)
     {
         CDiscoverySocket channel(state->DiscoveryPort());
         Device_Description CurrentDevice;
+        const std::shared_ptr<CSearchObserver> observer = state->SearchObserver();
         ClearDeviceList(state);
         std::int32_t attempt = 0;
         for (;;)
@@ -114,14 +123,29 @@ unsigned SearchThreadProc(void* param)
             window.SetDlgItemText(IDC_STATUS, SearchString);
             const std::uint32_t address = GetSearchAddress(attempt, state);
             ++attempt; // every cycle counts, sent or not, so the destinations keep rotating
-            if (channel.SendSearch(address))
+            SearchCycleReport report;
+            report.cycle = attempt;
+            report.destination = address;
+            report.sent = channel.SendSearch(address);
+            if (observer)
+                observer->OnCycleSent(report);
+            if (report.sent)
             {
                 window.SetDlgItemText(IDC_STATUS, SearchString);
-                closed = CollectReplies(*state, channel, CurrentDevice) == CycleEnd::Closing;
+                closed = CollectReplies(*state, channel, CurrentDevice, report, observer.get()) ==
+                         CycleEnd::Closing;
             }
             else
+            {
+                report.end = SearchCycleEnd::SendFailed;
                 closed = PauseForNetwork(window, closing);
-            if (closed || state->GetStopSearch())
+            }
+            if (closed)
+                break;
+            report.devicesListed = state->m_nDeviceCount;
+            if (observer && !observer->OnCycleEnded(report))
+                state->m_bStopSearch = true; // ended as a stop request would end it
+            if (state->GetStopSearch())
                 break;
         }
         if (!closed)

@@ -8,6 +8,7 @@
 
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
+#include "support/ExportReaders.h"
 #include "support/IsolatedNetwork.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
@@ -549,8 +550,13 @@ void CParvexDlgTests::contextMenuCopiesAndExports()
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
     auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     const Device awkward{0x0A4D0018, "00:1b:2c:00:00:18", "Hall \"B\", caf\xe9", "TSQ", "SN,18"};
-    QVERIFY(Serve(peer, {PRESS_1, awkward},
-                  [&] { return list->count() == 2 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));
+    // Formula starts, an escape sequence and other control bytes, as anyone on the network
+    // could make a device send them.
+    const Device hostile{0x0A4D0019, "@00:1b:2c:00:00:19",
+                         "=HYPERLINK(\"http://example.invalid\",\"x\")", "\x1b[2JTSQ\x9b",
+                         "-1\r\n+\t\x07"};
+    QVERIFY(Serve(peer, {PRESS_1, awkward, hostile},
+                  [&] { return list->count() == 3 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));
 
     // Ctrl+C in the list copies the selected device, the second one once the user picks it.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -562,19 +568,44 @@ void CParvexDlgTests::contextMenuCopiesAndExports()
                                  "Default Gateway: 10.77.0.1\nMAC Address: 00:1b:2c:00:00:18\n"
                                  "Type of Device: TSQ\nSerial Number: SN,18\n"
                                  "Description: Hall \"B\", caf\xe9\n"));
+    // A device's control characters reach the clipboard as text, one field to a line.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromUtf8("IP Address: 10.77.0.25\nSubnet Mask: 255.255.255.0\n"
+                               "Default Gateway: 10.77.0.1\nMAC Address: @00:1b:2c:00:00:19\n"
+                               "Type of Device: \\x1b[2JTSQ\\x9b\n"
+                               "Serial Number: -1\\x0d\\x0a+\\x09\\x07\n"
+                               "Description: =HYPERLINK(\"http://example.invalid\",\"x\")\n"));
 
+    // The export: a UTF-8 mark, then CSV that a strict reader takes back, in UTF-8, with no
+    // formula and no control character but the line breaks and tabs that quoting carries.
     QTemporaryDir folder;
     const QString path = folder.filePath("devices.csv");
     dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
     dlg->DeviceListMenu().OnExportDeviceList();
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(),
-             QByteArray("ipaddr,netmask,gateway,iptype,kind,macaddr,desc,type,sn\r\n"
-                        "10.77.0.21,255.255.255.0,10.77.0.1,1,1,00:1b:2c:00:00:15,Press line 1,"
-                        "TSQ,SN-0015\r\n"
-                        "10.77.0.24,255.255.255.0,10.77.0.1,1,1,00:1b:2c:00:00:18,"
-                        "\"Hall \"\"B\"\", caf\xe9\",TSQ,\"SN,18\"\r\n"));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const std::string csv = bytes.mid(3).toStdString();
+    QVERIFY(IsValidUtf8(csv));
+    QVERIFY(!bytes.contains('\x1b'));
+    std::string problem;
+    const auto records = ReadCsv(csv, &problem);
+    QVERIFY2(problem.empty(), problem.c_str());
+    const std::vector<std::vector<std::string>> expected = {
+        {"ipaddr", "netmask", "gateway", "iptype", "kind", "macaddr", "desc", "type", "sn"},
+        {"10.77.0.21", "255.255.255.0", "10.77.0.1", "1", "1", "00:1b:2c:00:00:15", "Press line 1",
+         "TSQ", "SN-0015"},
+        {"10.77.0.24", "255.255.255.0", "10.77.0.1", "1", "1", "00:1b:2c:00:00:18",
+         "Hall \"B\", caf\xc3\xa9", "TSQ", "SN,18"},
+        {"10.77.0.25", "255.255.255.0", "10.77.0.1", "1", "0", "'@00:1b:2c:00:00:19",
+         "'=HYPERLINK(\"http://example.invalid\",\"x\")", "\\x1b[2JTSQ\\x9b",
+         "'-1\r\n+\t\\x07"}};
+    QCOMPARE(records, expected);
 
     // A place that cannot be written is said in a message box, and nothing else changes.
     dlg->DeviceListMenu().SetChooseExportPath(

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -69,6 +70,50 @@ bool ReadTextField(const nlohmann::json& object, const char* name, bool required
     return true;
 }
 
+// The file's UTF-8 as Latin-1 bytes, so a device can send what no UTF-8 text holds (E9 for é).
+bool ToLatin1(const char* name, std::string& text, std::string& error)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+            bytes += static_cast<char>(c);
+        else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size())
+            bytes += static_cast<char>(((c & 0x03) << 6) | (text[++i] & 0x3F));
+        else
+        {
+            error = std::string("\"") + name + "\" has a character beyond U+00FF for Latin-1";
+            return false;
+        }
+    }
+    text = bytes;
+    return true;
+}
+
+bool ReadAnswersTo(const nlohmann::json& object, SimDevice& device, std::string& error)
+{
+    const auto found = object.find("answers_to");
+    if (found == object.end())
+        return true;
+    if (!found->is_array())
+    {
+        error = "\"answers_to\" is not an array of dotted IPv4 addresses";
+        return false;
+    }
+    for (const auto& item : *found)
+    {
+        std::uint32_t address = 0;
+        if (!item.is_string() || !ParseDottedAddress(item.get<std::string>(), address))
+        {
+            error = "\"answers_to\" holds something other than a dotted IPv4 address";
+            return false;
+        }
+        device.answersTo.push_back(address);
+    }
+    return true;
+}
+
 bool ReadDevice(const nlohmann::json& object, SimDevice& device, std::string& error)
 {
     if (!object.is_object())
@@ -82,8 +127,21 @@ bool ReadDevice(const nlohmann::json& object, SimDevice& device, std::string& er
         !ReadTextField(object, "macaddr", true, device.macaddr, error) ||
         !ReadTextField(object, "desc", false, device.desc, error) ||
         !ReadTextField(object, "type", false, device.type, error) ||
-        !ReadTextField(object, "sn", false, device.sn, error))
+        !ReadTextField(object, "sn", false, device.sn, error) ||
+        !ReadAnswersTo(object, device, error))
         return false;
+    if (const auto latin1 = object.find("latin1"); latin1 != object.end())
+    {
+        if (!latin1->is_boolean())
+        {
+            error = "\"latin1\" is not true or false";
+            return false;
+        }
+        if (latin1->get<bool>() &&
+            (!ToLatin1("macaddr", device.macaddr, error) || !ToLatin1("desc", device.desc, error) ||
+             !ToLatin1("type", device.type, error) || !ToLatin1("sn", device.sn, error)))
+            return false;
+    }
     if (const auto iptype = object.find("iptype"); iptype != object.end())
     {
         if (!iptype->is_number_unsigned() || iptype->get<std::uint64_t>() > 0xFFFFFFFFU)
@@ -114,6 +172,12 @@ bool ReadDevice(const nlohmann::json& object, SimDevice& device, std::string& er
     return true;
 }
 } // namespace
+
+bool SimDevice::Hears(std::uint32_t destination) const
+{
+    return answersTo.empty() ||
+           std::find(answersTo.begin(), answersTo.end(), destination) != answersTo.end();
+}
 
 std::string DottedAddress(std::uint32_t address)
 {

@@ -19,6 +19,11 @@ struct SimDevice
     std::string type;
     std::string sn;
     SimFaults faults;
+    // Destinations whose requests the device hears (as one on another subnet hears only its
+    // own subnet's broadcast); empty: every request.
+    std::vector<std::uint32_t> answersTo;
+
+    bool Hears(std::uint32_t destination) const;
 };
 
 // Generated sites stay below this size so that every device keeps an address of its own.

@@ -71,7 +71,7 @@ private:
                            const std::string& why);
     void ReportStop(const std::string& by) const;
     void ReadRequests();
-    void Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
+    void Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort, std::uint32_t destination,
                 std::span<const std::uint8_t> datagram, const SimRequest& request);
     // Sends what is due, at most a bounded batch so that requests are still read in a burst.
     void SendDue();

@@ -79,7 +79,8 @@ bool CSimServer::WriteReadyFile(std::string& error) const
 }
 
 void CSimServer::Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
-                        std::span<const std::uint8_t> datagram, const SimRequest& request)
+                        std::uint32_t destination, std::span<const std::uint8_t> datagram,
+                        const SimRequest& request)
 {
     PendingAnswer answer;
     answer.address = sourceAddress;
@@ -91,13 +92,25 @@ void CSimServer::Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
             m_pFlood->OnSearch(sourceAddress, sourcePort, Clock::now());
         if (m_Devices.empty())
             return;
-        answer.search = true;
+        const bool allHear = std::all_of(m_Devices.begin(), m_Devices.end(),
+                                         [&](const SimDevice& d) { return d.Hears(destination); });
+        if (allHear)
+            answer.search = true;
+        else
+        {
+            for (std::size_t i = 0; i < m_Devices.size(); ++i)
+                if (m_Devices[i].Hears(destination))
+                    answer.datagrams.push_back(m_SearchReplies[i]);
+            if (answer.datagrams.empty())
+                return;
+        }
     }
     else if (request.kind == SimRequestKind::Locate)
     {
         for (const SimDevice& device : m_Devices)
-            for (SimDatagram& reply : BuildLocateAnswer(device, datagram, request.payload))
-                answer.datagrams.push_back(std::move(reply));
+            if (device.Hears(destination))
+                for (SimDatagram& reply : BuildLocateAnswer(device, datagram, request.payload))
+                    answer.datagrams.push_back(std::move(reply));
         if (answer.datagrams.empty())
             return;
     }
@@ -181,7 +194,7 @@ void CSimServer::OnRequest(std::span<const std::uint8_t> datagram, std::uint32_t
     ++m_nReceived;
     const SimRequest request = ClassifyRequest(datagram);
     m_Log.LogDatagram(sourceAddress, sourcePort, destination, datagram, request);
-    Answer(sourceAddress, sourcePort, datagram, request);
+    Answer(sourceAddress, sourcePort, destination, datagram, request);
 }
 
 void CSimServer::ReportSendFailure(std::size_t bytes, std::uint32_t address, std::uint16_t port,

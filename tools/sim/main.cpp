@@ -55,7 +55,9 @@ int main(int argc, char** argv)
         app.add_option("--devices", devicesFile,
                        "JSON array of devices: {\"ipaddr\":\"192.168.1.10\", \"netmask\", "
                        "\"gateway\", \"iptype\", \"macaddr\", \"desc\", \"type\", \"sn\", "
-                       "\"faults\":[...]}; ipaddr and macaddr are required")
+                       "\"faults\":[...], \"answers_to\":[\"10.78.0.255\", ...] (hear only "
+                       "requests to these destinations), \"latin1\":true (send the texts as "
+                       "Latin-1 bytes)}; ipaddr and macaddr are required")
             ->check(CLI::ExistingFile);
     app.add_option("--count", count, "number of generated devices (TSQ, Corvane and others)")
         ->check(CLI::Range(0, MAX_SIM_DEVICES))

@@ -53,7 +53,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
     Device_Description device;
     if (!m_pState->m_DeviceList.CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
-    QApplication::clipboard()->setText(QString::fromLatin1(FormatDeviceDetails(device)));
+    QApplication::clipboard()->setText(QString::fromUtf8(FormatDeviceDetails(device)));
 }
 
 void CDeviceListMenu::OnExportDeviceList()
@@ -63,7 +63,8 @@ void CDeviceListMenu::OnExportDeviceList()
     const QString path = m_ChooseExportPath(&m_Owner);
     if (path.isEmpty())
         return;
-    const std::string csv = FormatDevicesCsv(devices);
+    // The mark tells a spreadsheet on Windows that the file is UTF-8, not the local code page.
+    const std::string csv = std::string(UTF8_BYTE_ORDER_MARK) + FormatDevicesCsv(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=

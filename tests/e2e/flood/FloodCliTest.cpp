@@ -1,5 +1,5 @@
 // The command line's search under a flood from the simulator: it keeps working, ends its
-// cycles, stops with the usual texts, and lists no more than the device list's cap.
+// cycles, says how each went, and lists no more than the device list's cap.
 
 #include "e2e/support/CliRun.h"
 #include "e2e/support/Simulator.h"
@@ -15,11 +15,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-const std::string SEARCHING = "Searching Network for Devices...";
-const std::string NO_NETWORK = "PC Acquiring Network Address...Please Wait";
-const std::string ENDING = "Busy Ending Search...Please Wait";
-const std::string STOPPED = "Device Search Stopped by User";
-const std::string FULL = "Device list full - 65536 devices listed; further devices are not shown";
+// The command line's words on standard error for a cycle's ends.
+const std::string READ_FAILED = "but reading the replies failed";
+const std::string NOT_SENT = "could not be sent";
+const std::string FULL = "the device list is full, further devices are not listed";
 // The three devices of `--count 3`.
 const std::set<std::string> SITE = {"192.168.1.10", "192.168.1.11", "192.168.1.12"};
 
@@ -27,7 +26,7 @@ struct FloodSearch
 {
     std::optional<int> exitCode;
     std::vector<std::string> ipaddrs;  // first CSV column of every device row, in order
-    std::vector<std::string> statuses; // standard error, one status text a line
+    std::vector<std::string> statuses; // standard error, one line a cycle, then the summary
     Clock::duration took{};
 };
 
@@ -52,9 +51,9 @@ protected:
     {
         FloodSearch search;
         const auto started = Clock::now();
-        const CliRun run = RunCli(
-            m_Files, {"search", "--cycles", std::to_string(cycles), "--format", "csv"},
-            m_Sim.Port());
+        const CliRun run =
+            RunCli(m_Files, {"search", "--cycles", std::to_string(cycles), "--format", "csv"},
+                   m_Sim.Port());
         search.took = Clock::now() - started;
         if (!run.exitCode)
             ADD_FAILURE() << "parvex-cli did not start or did not end: " << run.err;
@@ -68,6 +67,13 @@ protected:
 
     CTempDir m_Files;
 };
+
+long long CountContaining(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line)
+                         { return line.find(text) != std::string::npos; });
+}
 
 long long CountSite(const std::vector<std::string>& ipaddrs)
 {
@@ -103,12 +109,16 @@ TEST_F(FloodCliTest, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
     // The cycles after the flood went on as usual: a request each, answered, nothing emptied.
     const auto requests = m_Sim.Log().WaitForLines(3, 2s);
     EXPECT_EQ(requests.size(), 3u);
-    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), NO_NETWORK), 0);
-    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), FULL), 0);
-    ASSERT_GE(run.statuses.size(), 2u);
-    EXPECT_EQ(run.statuses.front(), SEARCHING);
-    EXPECT_EQ(run.statuses.back(), STOPPED);
-    EXPECT_NE(std::find(run.statuses.begin(), run.statuses.end(), ENDING), run.statuses.end());
+    EXPECT_EQ(CountContaining(run.statuses, READ_FAILED), 0);
+    EXPECT_EQ(CountContaining(run.statuses, NOT_SENT), 0);
+    EXPECT_EQ(CountContaining(run.statuses, FULL), 0);
+    ASSERT_EQ(run.statuses.size(), 4u) << "a line a cycle and the summary";
+    EXPECT_EQ(run.statuses.front().rfind("parvex-cli: cycle 1 of 3: searched 255.255.255.255;", 0),
+              0u)
+        << run.statuses.front();
+    EXPECT_EQ(run.statuses.back().rfind("parvex-cli: search ended after 3 cycles: ", 0), 0u)
+        << run.statuses.back();
+    EXPECT_EQ(CountContaining({run.statuses.back()}, "exit status 0 (devices found)"), 1);
     EXPECT_LT(run.took, 20s) << "three cycles and a one-second flood";
 }
 
@@ -123,9 +133,10 @@ TEST_F(FloodCliTest, OversizedJunkEndsTheFloodedCycleWithTheFailureTextAndTheSea
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(CountSite(run.ipaddrs), 3);
     EXPECT_LT(CountFlood(run.ipaddrs), 100) << "each read stops at the first oversized one";
-    EXPECT_NE(std::find(run.statuses.begin(), run.statuses.end(), NO_NETWORK), run.statuses.end());
+    EXPECT_GE(CountContaining(run.statuses, READ_FAILED), 1);
     ASSERT_FALSE(run.statuses.empty());
-    EXPECT_EQ(run.statuses.back(), STOPPED);
+    EXPECT_EQ(run.statuses.back().rfind("parvex-cli: search ended after 2 cycles: ", 0), 0u)
+        << run.statuses.back();
     EXPECT_EQ(m_Sim.Log().WaitForLines(2, 2s).size(), 2u);
 }
 
@@ -142,13 +153,14 @@ TEST_F(FloodCliTest, FloodPastTheCapListsExactlyTheCapAndSaysSo)
     EXPECT_EQ(CountFlood(run.ipaddrs), 65536 - 3);
     EXPECT_EQ(std::set<std::string>(run.ipaddrs.begin(), run.ipaddrs.end()).size(), 65536u);
 
-    // The text once, in the flooded cycle; the next cycle merges the site as known and stops.
-    EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), FULL), 1);
-    const auto full = std::find(run.statuses.begin(), run.statuses.end(), FULL);
-    const auto ending = std::find(run.statuses.begin(), run.statuses.end(), ENDING);
-    EXPECT_LT(full, ending);
-    ASSERT_FALSE(run.statuses.empty());
-    EXPECT_EQ(run.statuses.back(), STOPPED);
+    // Said once, for the flooded cycle; the next cycle merges the site as known and stops.
+    ASSERT_EQ(run.statuses.size(), 3u) << "a line a cycle and the summary";
+    EXPECT_EQ(CountContaining(run.statuses, FULL), 1);
+    EXPECT_EQ(CountContaining({run.statuses[0]}, FULL), 1) << run.statuses[0];
+    EXPECT_EQ(CountContaining({run.statuses.back()},
+                              "search ended after 2 cycles: 65536 devices found; exit status 0"),
+              1)
+        << run.statuses.back();
     EXPECT_EQ(m_Sim.Log().WaitForLines(2, 2s).size(), 2u);
 }
 } // namespace

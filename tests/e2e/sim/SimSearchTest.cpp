@@ -371,3 +371,43 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationRow{"OwnVethAddress", isolated::HOST_ADDRESS, isolated::HOST_ADDRESS},
         DestinationRow{"Loopback", isolated::LOOPBACK, isolated::LOOPBACK}),
     RowName{});
+
+// A device that hears only its own subnet's broadcast stays silent to the others, as one
+// behind another network card would; texts marked Latin-1 go out one byte a letter.
+TEST_F(SimSearchTest, DeviceAnswersOnlyTheDestinationsItHearsWithLatin1Texts)
+{
+    ASSERT_TRUE(StartWithDevices(R"([
+      {"ipaddr": "10.77.0.50", "macaddr": "02:dd:00:00:00:01", "type": "TSQ",
+       "desc": "caf\u00e9 \u00ff", "latin1": true, "answers_to": ["10.77.0.255"]},
+      {"ipaddr": "10.77.0.51", "macaddr": "02:dd:00:00:00:02", "type": "TSQ",
+       "desc": "caf\u00e9", "answers_to": ["255.255.255.255", "127.0.0.1"]}
+    ])"));
+    const struct
+    {
+        const char* name;
+        std::uint32_t destination;
+        std::vector<std::string> descs; // of the devices that answer
+    } rows[] = {
+        {"all_ones", ALL_ONES, {"caf\xc3\xa9"}},
+        {"subnet", isolated::SUBNET_BROADCAST, {"caf\xe9 \xff"}},
+        {"loopback", isolated::LOOPBACK, {"caf\xc3\xa9"}},
+    };
+    for (const auto& row : rows)
+    {
+        CDiscoverySocket channel(m_Sim.Port());
+        ASSERT_TRUE(channel.SendSearch(row.destination)) << row.name;
+        const SearchResult result = ReadReplies(channel, 10);
+        EXPECT_EQ(result.end, 0) << row.name;
+        std::vector<std::string> descs;
+        for (const auto& device : result.devices)
+            descs.push_back(device.desc);
+        EXPECT_EQ(descs, row.descs) << row.name;
+    }
+    CSimulator refused;
+    const std::string euro = m_Sim.Directory().Write(
+        "euro.json", R"([{"ipaddr": "10.77.0.52", "macaddr": "x", "latin1": true,
+                          "desc": "\u20ac"}])");
+    EXPECT_FALSE(refused.Start({"--devices", euro}));
+    EXPECT_NE(refused.Error().find("beyond U+00FF for Latin-1"), std::string::npos)
+        << refused.Error();
+}

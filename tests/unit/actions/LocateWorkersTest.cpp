@@ -3,6 +3,7 @@
 
 #include "ActionsTestKit.h"
 #include "DestinationPeer.h"
+#include "support/EmptyNetwork.h"
 #include "support/IsolatedNetwork.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -232,4 +234,39 @@ TEST_F(LocateTest, WorkerLocatesTheLineSelectedWhenItRuns)
     EXPECT_EQ(m_Main.StatusTexts(),
               (std::vector<std::string>{T5_STARTING, "LEDs blinking on: first"}));
     EXPECT_EQ(LocateCorvaneThreadProc(m_Main.State()), 1u);
+}
+
+// The T5 locate on the caller's thread: each way it can end comes back as a value.
+TEST_F(LocateTest, LocateT5DeviceReturnsItsOutcome)
+{
+    // Nothing listed: nothing is sent.
+    ActionResult result = LocateT5Device(m_Main.State());
+    EXPECT_EQ(result.outcome, ActionOutcome::Refused);
+    EXPECT_TRUE(NothingArrives());
+
+    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
+    // Acknowledged: the device echoes the request.
+    std::thread device(
+        [this]
+        {
+            if (const auto request = m_Devices.Receive(3s))
+                m_Devices.Echo(*request);
+        });
+    result = LocateT5Device(m_Main.State());
+    device.join();
+    EXPECT_EQ(result.outcome, ActionOutcome::Acknowledged);
+    EXPECT_EQ(result.destination, ALL_ONES);
+
+    // Not acknowledged: the request goes out and nobody answers.
+    result = LocateT5Device(m_Main.State());
+    EXPECT_EQ(result.outcome, ActionOutcome::NotAcknowledged);
+    EXPECT_TRUE(m_Devices.Receive(500ms).has_value());
+
+    // Send failed: no network at all.
+    const std::string problem = RunInEmptyNetwork([&] { result = LocateT5Device(m_Main.State()); });
+    if (problem == NO_EMPTY_NETWORK_HERE)
+        return;
+    ASSERT_EQ(problem, "");
+    EXPECT_EQ(result.outcome, ActionOutcome::SendFailed);
+    EXPECT_EQ(m_Main.StatusTexts().back(), "ERROR - Unable to start T5 blink routine");
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -250,4 +251,51 @@ TEST_F(ResetTest, WorkerOfAWindowThatHasGoneSendsNothing)
     EXPECT_EQ(ResetThreadProc(main.State()), 1u);
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_FALSE(devices.Receive(300ms));
+}
+
+// The same rows run on the caller's thread: the outcome comes back as a value, with the
+// destination the request went to, and the window shows the same texts.
+TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
+{
+    std::vector<ResetRun> runs;
+    const bool emptyNetworkHere = RunInEmptyNetwork([] {}) != NO_EMPTY_NETWORK_HERE;
+    for (const ResetRow& row : RESET_ROWS)
+        if (!row.noNetwork || emptyNetworkHere)
+            runs.push_back(ResetRun{row});
+    std::vector<ActionResult> results(runs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
+        CParvexState* state = runs[i].main->State();
+        state->SetCustomBroadcast(runs[i].row.custom);
+        state->SetBroadcastMode(runs[i].row.mode);
+        runs[i].main->Window().UserTypeText(IDC_RESET_MAC, runs[i].row.typed);
+        threads.emplace_back(
+            [&, i, state]
+            {
+                if (runs[i].row.noNetwork)
+                    RunInEmptyNetwork([&] { results[i] = ResetDevice(state); });
+                else
+                    results[i] = ResetDevice(state);
+            });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
+        const ResetRow& row = runs[i].row;
+        SCOPED_TRACE(row.name);
+        const ActionOutcome expected = row.noNetwork ? ActionOutcome::SendFailed
+                                       : row.sent    ? ActionOutcome::Sent
+                                                     : ActionOutcome::Refused;
+        EXPECT_EQ(results[i].outcome, expected);
+        if (row.sent)
+        {
+            EXPECT_EQ(results[i].destination, row.destination);
+        }
+        EXPECT_EQ(runs[i].main->StatusTexts(), row.texts);
+        const auto request = runs[i].devices->Receive(row.sent ? 500ms : 100ms);
+        EXPECT_EQ(request.has_value(), row.sent.has_value());
+    }
 }

@@ -6,35 +6,6 @@
 #include <string>
 #include <vector>
 
-TEST(ConsoleWindow, CountsEachSearchCycleOnce)
-{
-    const std::string searching = "Searching Network for Devices...";
-    const std::string failed = "PC Acquiring Network Address...Please Wait";
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> statuses;
-        int cycles;
-    } rows[] = {
-        {"sent_then_failed_send", {searching, searching, searching, failed}, 2},
-        {"three_sent_cycles", {searching, searching, searching, searching, searching, searching}, 3},
-        {"failed_receive", {searching, searching, failed, searching}, 2},
-        {"other_texts_between", {searching, searching, "Sending Device Reset to x", searching}, 2},
-        {"custom_mode", {"Searching Custom Broadcast for Devices...",
-                         "Searching Custom Broadcast for Devices..."}, 1},
-    };
-    for (const auto& row : rows)
-    {
-        std::vector<std::string> seen;
-        CConsoleWindow console([&](const std::string& status, int) { seen.push_back(status); });
-        for (const auto& status : row.statuses)
-            console.SetDlgItemText(IDC_STATUS, status);
-        console.SetDlgItemText(IDC_SEARCH_BUTTON, "Start Search"); // not a status text
-        EXPECT_EQ(console.CyclesBegun(), row.cycles) << row.name;
-        EXPECT_EQ(seen, row.statuses) << row.name;
-    }
-}
-
 TEST(ConsoleWindow, ControlsBehaveAsTheWindowsDo)
 {
     CConsoleWindow console;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,73 @@ std::vector<Device_Description> AwkwardDevices()
     awkward.sn = "caf\xe9 \x01\x7f\xff";
     return {plain, awkward};
 }
+
+// A device text as it comes from the network (Latin-1 bytes), and the cell a spreadsheet must
+// see for it: UTF-8, control characters but line breaks and tabs as \xNN, formula starts
+// behind an apostrophe, nothing else changed.
+struct HostileText
+{
+    const char* name;
+    std::string sent;
+    std::string cell;
+};
+
+const std::vector<HostileText> HOSTILE_TEXTS = {
+    {"hyperlink_formula", "=HYPERLINK(\"http://example.invalid\",\"x\")",
+     "'=HYPERLINK(\"http://example.invalid\",\"x\")"},
+    {"plus", "+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+    {"minus", "-2+3", "'-2+3"},
+    {"at", "@SUM(A1:A9)", "'@SUM(A1:A9)"},
+    {"tab_first", "\t=1", "'\t=1"},
+    {"carriage_return_first", "\r\n=1", "'\r\n=1"},
+    {"formula_sign_later", "a=b+c-d@e", "a=b+c-d@e"},
+    {"escape_sequence", "\x1b[31mred\x1b[0m\x1b]0;title\x07",
+     "\\x1b[31mred\\x1b[0m\\x1b]0;title\\x07"},
+    {"control_first", "\x01=1", "\\x01=1"},
+    {"other_controls",
+     "a\x08\x0b\x0c\x7f\x85\x9b"
+     "b",
+     "a\\x08\\x0b\\x0c\\x7f\\x85\\x9bb"},
+    {"line_breaks_and_tab", "one\r\ntwo\nthree\rfour\tfive", "one\r\ntwo\nthree\rfour\tfive"},
+    {"quotes_and_commas", "say \"hi\", then, bye", "say \"hi\", then, bye"},
+    {"latin1_letters", "caf\xe9 \xff \xa0\xc0", "caf\xc3\xa9 \xc3\xbf \xc2\xa0\xc3\x80"},
+    {"literal_backslash_x", "C:\\x1b", "C:\\x1b"},
+    {"empty", "", ""},
+};
+
+std::vector<Device_Description> HostileDevices()
+{
+    std::vector<Device_Description> devices;
+    for (std::size_t i = 0; i < HOSTILE_TEXTS.size(); ++i)
+    {
+        Device_Description device;
+        device.ipaddr = 0x0A000001 + static_cast<std::uint32_t>(i);
+        device.macaddr = device.desc = device.type = device.sn = HOSTILE_TEXTS[i].sent;
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+bool HasControlBesides(const std::string& utf8, const std::string& allowed)
+{
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c < 0x20 || c == 0x7F) && allowed.find(static_cast<char>(c)) == std::string::npos)
+            return true;
+        // U+0080 to U+009F in UTF-8
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 TEST(DeviceFormats, JsonParsesBackToTheSameValues)
 {
-    const auto devices = AwkwardDevices();
+    auto devices = AwkwardDevices();
+    const auto hostile = HostileDevices();
+    devices.insert(devices.end(), hostile.begin(), hostile.end());
     const std::string text = FormatDevicesJson(devices);
     for (const unsigned char c : text)
         ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "JSON must be printable ASCII";
@@ -67,20 +130,46 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
     EXPECT_EQ(nlohmann::json::parse(FormatDevicesJson({})), nlohmann::json::array());
 }
 
-TEST(DeviceFormats, CsvParsesBackToTheSameValues)
+TEST(DeviceFormats, CsvParsesBackToTheSameValuesInUtf8)
 {
     const auto devices = AwkwardDevices();
-    const auto records = ReadCsv(FormatDevicesCsv(devices));
+    const std::string csv = FormatDevicesCsv(devices);
+    EXPECT_TRUE(IsValidUtf8(csv));
+    std::string problem;
+    const auto records = ReadCsv(csv, &problem);
+    ASSERT_EQ(problem, "");
     ASSERT_EQ(records.size(), devices.size() + 1);
     EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
                                                     "kind", "macaddr", "desc", "type", "sn"}));
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
         const auto& d = devices[i];
-        EXPECT_EQ(records[i + 1], (std::vector<std::string>{
-                                      FormatAddress(d.ipaddr), FormatAddress(d.netmask),
-                                      FormatAddress(d.gateway), std::to_string(d.iptype),
-                                      std::to_string(d.kind), d.macaddr, d.desc, d.type, d.sn}));
+        EXPECT_EQ(records[i + 1],
+                  (std::vector<std::string>{FormatAddress(d.ipaddr), FormatAddress(d.netmask),
+                                            FormatAddress(d.gateway), std::to_string(d.iptype),
+                                            std::to_string(d.kind), d.macaddr, d.desc, d.type,
+                                            i == 1 ? "caf\xc3\xa9 \\x01\\x7f\xc3\xbf" : d.sn}));
+    }
+    EXPECT_EQ(csv.rfind(UTF8_BYTE_ORDER_MARK, 0), std::string::npos)
+        << "the command line's CSV starts with its header";
+}
+
+TEST(DeviceFormats, CsvNeutralisesFormulasAndControlCharacters)
+{
+    const std::string csv = FormatDevicesCsv(HostileDevices());
+    EXPECT_TRUE(IsValidUtf8(csv));
+    EXPECT_EQ(csv.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(HasControlBesides(csv, "\r\n\t"));
+    std::string problem;
+    const auto records = ReadCsv(csv, &problem);
+    ASSERT_EQ(problem, "");
+    ASSERT_EQ(records.size(), HOSTILE_TEXTS.size() + 1);
+    for (std::size_t i = 0; i < HOSTILE_TEXTS.size(); ++i)
+    {
+        const auto& row = HOSTILE_TEXTS[i];
+        const auto& record = records[i + 1];
+        for (std::size_t column = 5; column < 9; ++column) // macaddr, desc, type, sn
+            EXPECT_EQ(record[column], row.cell) << row.name << ", column " << column;
     }
 }
 
@@ -96,7 +185,51 @@ TEST(DeviceFormats, TableAlignsColumnsAndShowsNoControlBytes)
     const std::size_t maskColumn = lines[0].find("Subnet Mask");
     EXPECT_EQ(lines[1].find("255.255.255.0"), maskColumn);
     EXPECT_EQ(lines[2].find("0.0.0.0"), maskColumn);
-    for (const unsigned char c : table)
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F));
-    EXPECT_NE(table.find("\\x0d\\x0anext line"), std::string::npos);
+    EXPECT_TRUE(IsValidUtf8(table));
+    EXPECT_FALSE(HasControlBesides(table, "\n"));
+    EXPECT_NE(table.find("\\x0d\\x0anext line\\x5c"), std::string::npos);
+    EXPECT_NE(table.find("caf\xc3\xa9 \\x01\\x7f\xc3\xbf"), std::string::npos);
+}
+
+TEST(DeviceFormats, TableColumnsCountLettersNotBytes)
+{
+    Device_Description latin1, ascii;
+    latin1.desc = "\xe9\xe9\xe9";
+    latin1.sn = "S1";
+    ascii.desc = "abc";
+    ascii.sn = "S2";
+    const std::string table = FormatDevicesTable({latin1, ascii});
+    const auto column = [&](const std::string& text)
+    {
+        const std::size_t at = table.find(text);
+        const std::size_t lineStart = table.rfind('\n', at) + 1;
+        return std::count_if(table.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                             table.begin() + static_cast<std::ptrdiff_t>(at),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    EXPECT_EQ(column("S1"), column("S2")) << table;
+}
+
+TEST(DeviceFormats, TableAndDetailsShowHostileTextsAsText)
+{
+    const auto devices = HostileDevices();
+    const std::string table = FormatDevicesTable(devices);
+    EXPECT_TRUE(IsValidUtf8(table));
+    EXPECT_FALSE(HasControlBesides(table, "\n"));
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
+              static_cast<std::ptrdiff_t>(devices.size() + 1))
+        << "one line per device";
+    EXPECT_NE(table.find("caf\xc3\xa9 \xc3\xbf"), std::string::npos);
+
+    for (const auto& device : devices)
+    {
+        const std::string details = FormatDeviceDetails(device);
+        EXPECT_TRUE(IsValidUtf8(details));
+        EXPECT_FALSE(HasControlBesides(details, "\n"));
+        EXPECT_EQ(std::count(details.begin(), details.end(), '\n'), 7) << details;
+    }
+    Device_Description letters;
+    letters.desc = "caf\xe9\r\n";
+    EXPECT_NE(FormatDeviceDetails(letters).find("Description: caf\xc3\xa9\\x0d\\x0a\n"),
+              std::string::npos);
 }

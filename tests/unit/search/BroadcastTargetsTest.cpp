@@ -302,3 +302,58 @@ TEST(SubnetRotation, DefaultSourceIsTheComputersOwnAddresses)
     EXPECT_EQ(taken, expected);
 }
 } // namespace
+
+// The attempts a search needs to send once to each destination of its mode, checked against
+// the destinations GetSearchAddress really gives: all of them within that many attempts, and
+// not all of them within one fewer.
+TEST(AttemptsToReachEveryTarget, AreTheFewestThatReachEveryDestinationOfTheMode)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t mode;
+        int subnets;
+        std::int32_t attempts;
+    } rows[] = {
+        {"custom", BROADCAST_CUSTOM, 3, 1},
+        {"standard_no_address", BROADCAST_STANDARD, 0, 1},
+        {"standard_one_subnet", BROADCAST_STANDARD, 1, 2},
+        {"standard_two_subnets", BROADCAST_STANDARD, 2, 3},
+        {"standard_three_subnets", BROADCAST_STANDARD, 3, 5},
+        {"standard_64_subnets", BROADCAST_STANDARD, 64, 96},
+        {"both_no_address", BROADCAST_BOTH, 0, 2},
+        {"both_one_subnet", BROADCAST_BOTH, 1, 3},
+        {"both_two_subnets", BROADCAST_BOTH, 2, 4},
+        {"both_three_subnets", BROADCAST_BOTH, 3, 7},
+    };
+    for (const auto& row : rows)
+    {
+        std::vector<std::uint32_t> addresses;
+        std::set<std::uint32_t> wanted;
+        for (int i = 0; i < row.subnets; ++i)
+        {
+            addresses.push_back(0x0A000001u + (static_cast<std::uint32_t>(i) << 8));
+            if (row.mode != BROADCAST_CUSTOM)
+                wanted.insert(0x0A0000FFu + (static_cast<std::uint32_t>(i) << 8));
+        }
+        if (row.mode != BROADCAST_CUSTOM)
+            wanted.insert(ALL);
+        if (row.mode != BROADCAST_STANDARD)
+            wanted.insert(CUSTOM);
+
+        const std::int32_t attempts = AttemptsToReachEveryTarget(row.mode, row.subnets);
+        EXPECT_EQ(attempts, row.attempts) << row.name;
+        for (const std::int32_t count : {attempts - 1, attempts})
+        {
+            CHostList hosts(addresses);
+            const auto state = MakeState(hosts);
+            state->SetCustomBroadcast(CUSTOM);
+            state->SetBroadcastMode(row.mode);
+            std::set<std::uint32_t> reached;
+            for (std::int32_t attempt = 0; attempt < count; ++attempt)
+                reached.insert(GetSearchAddress(attempt, state.get()));
+            EXPECT_EQ(reached == wanted, count == attempts)
+                << row.name << " after " << count << " attempts";
+        }
+    }
+}

@@ -401,3 +401,125 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Custom"});
 }
 } // namespace
+
+namespace
+{
+// Keeps what the worker reports, and ends the search after `cycles` cycles.
+class CRecordingObserver : public CSearchObserver
+{
+public:
+    explicit CRecordingObserver(int cycles) : m_nCycles(cycles) {}
+
+    void OnCycleSent(const SearchCycleReport& report) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_Sent.push_back(report);
+    }
+    void OnDeviceListed(std::int32_t devicesListed) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_Listed.push_back(devicesListed);
+    }
+    bool OnCycleEnded(const SearchCycleReport& report) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_Ended.push_back(report);
+        return report.cycle < m_nCycles;
+    }
+
+    std::vector<SearchCycleReport> Sent() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_Sent;
+    }
+    std::vector<std::int32_t> Listed() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_Listed;
+    }
+    std::vector<SearchCycleReport> Ended() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_Ended;
+    }
+
+private:
+    const int m_nCycles;
+    mutable std::mutex m_Lock;
+    std::vector<SearchCycleReport> m_Sent;
+    std::vector<std::int32_t> m_Listed;
+    std::vector<SearchCycleReport> m_Ended;
+};
+} // namespace
+
+TEST_F(SearchWorker, ObserverGetsEachCycleAsValuesAndCanEndTheSearch)
+{
+    const std::uint32_t shared = 0x0A4D0020;
+    Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
+    Device(ANY, Always(MakeReply(0x0A4D0021, "02:00:00:00:00:21", "Second")), 100ms);
+    // Same address as the first, another MAC text, and only to the first request.
+    Device(
+        ANY,
+        [shared](int request)
+        {
+            return request == 0 ? std::vector<std::string>{MakeReply(shared, "02:00:00:00:00:22",
+                                                                     "Intruder")}
+                                : std::vector<std::string>{};
+        },
+        300ms);
+    auto observer = std::make_shared<CRecordingObserver>(3);
+    m_pState->SetSearchObserver(observer);
+
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(m_pState->WaitForWorkers(15s)) << "the observer ends the search after 3 cycles";
+
+    EXPECT_FALSE(m_pState->IsSearchRunning());
+    EXPECT_TRUE(m_pState->GetStopSearch()) << "ended as a stop would, so a click starts anew";
+    const auto ended = observer->Ended();
+    ASSERT_EQ(ended.size(), 3u);
+    const std::uint32_t destinations[] = {0xFFFFFFFF, isolated::SUBNET_BROADCAST,
+                                          isolated::SUBNET_BROADCAST};
+    const SearchCycleEnd ends[] = {SearchCycleEnd::Conflict, SearchCycleEnd::Quiet,
+                                   SearchCycleEnd::Quiet};
+    const std::int32_t listed[] = {0, 2, 2};
+    for (std::size_t i = 0; i < ended.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ended[i].cycle, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(ended[i].destination, destinations[i]);
+        EXPECT_TRUE(ended[i].sent);
+        EXPECT_EQ(ended[i].end, ends[i]);
+        EXPECT_FALSE(ended[i].listFull);
+        EXPECT_EQ(ended[i].devicesListed, listed[i]);
+    }
+    const auto sent = observer->Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].destination, isolated::SUBNET_BROADCAST);
+    EXPECT_EQ(observer->Listed(), (std::vector<std::int32_t>{1, 2, 1, 2}))
+        << "two listed, emptied by the conflict, listed again";
+    // The window's texts are those of any search that ends.
+    const auto log = m_pWindow->Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], BUTTON_START);
+    EXPECT_EQ(log.back(), STOPPED);
+    EXPECT_EQ(m_pWatcher->Requests(), 3);
+}
+
+TEST_F(SearchWorker, ObserverLearnsOfASendThatFailed)
+{
+    auto observer = std::make_shared<CRecordingObserver>(1);
+    m_pState->SetSearchObserver(observer);
+    RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
+    ASSERT_TRUE(m_pState->WaitForWorkers(10s));
+
+    const auto sent = observer->Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].sent);
+    EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
+    const auto ended = observer->Ended();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(ended[0].sent);
+    EXPECT_EQ(ended[0].end, SearchCycleEnd::SendFailed);
+    EXPECT_EQ(ended[0].devicesListed, 0);
+    EXPECT_EQ(m_pWindow->Log().back(), STOPPED);
+}

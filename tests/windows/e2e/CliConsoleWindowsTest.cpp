@@ -5,7 +5,7 @@
 
 #include <string>
 
-// What the Windows command line writes where no console is: its status texts line by line,
+// What the Windows command line writes where no console is: its progress line by line,
 // without the escape that redraws a console's line, and its output bytes as they are, with the
 // "\n" line ends of every other system.
 
@@ -20,17 +20,20 @@ TEST_F(CliConsoleWindows, WithoutAConsoleStatusGoesLineByLineAndOutputKeepsItsBy
 {
     ASSERT_TRUE(StartSimulator({"--count", "2"}));
     const CTempDir files;
-    const CliRun run = RunCli(files,
-                              {"search", "--cycles", "1", "--mode", "custom", "--custom",
-                               "127.0.0.1"},
-                              m_Sim.Port(), std::chrono::seconds(30));
+    const CliRun run =
+        RunCli(files, {"search", "--cycles", "1", "--mode", "custom", "--custom", "127.0.0.1"},
+               m_Sim.Port(), std::chrono::seconds(30));
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const std::string& status = run.err;
-    EXPECT_NE(status.find("Searching Custom Broadcast for Devices..."), std::string::npos)
+    EXPECT_NE(status.find("parvex-cli: cycle 1 of 1: searched 127.0.0.1; 2 devices found so far"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("parvex-cli: search ended after 1 cycle: 2 devices found; exit status 0 "
+                          "(devices found)"),
+              std::string::npos)
         << status;
     EXPECT_EQ(status.find('\033'), std::string::npos) << status;
-    EXPECT_EQ(status.find("[2 found]"), std::string::npos) << status;
 
     const std::string& table = run.out;
     EXPECT_NE(table.find('\n'), std::string::npos) << table;
