@@ -219,15 +219,15 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     const int completed = progress->Completed();
     const int failures = progress->SendFailures();
     const int found = static_cast<int>(devices.size());
-    const int status = found > 0 ? EXIT_FOUND : failures > 0 ? EXIT_SEND_FAILED : EXIT_NOT_FOUND;
+    const int status = found > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
     std::string summary = "search ended after " + std::to_string(completed) +
                           (completed == 1 ? " cycle: " : " cycles: ") + Devices(found) + " found";
     if (failures > 0)
         summary += "; " + std::to_string(failures) + " of " + std::to_string(completed) +
                    " search requests could not be sent";
-    summary += "; " + ExitReason(status, status == EXIT_FOUND         ? "devices found"
-                                         : status == EXIT_SEND_FAILED ? "send failed"
-                                                                      : "no device answered");
+    summary += "; " + ExitReason(status, found > 0      ? "devices found"
+                                         : failures > 0 ? "send failed"
+                                                        : "no device answered");
     Say(settings.bQuiet, summary);
     return status;
 }
@@ -249,14 +249,14 @@ int RunReset(const CliSettings& settings, const std::string& mac)
         Say(settings.bQuiet, request + " sent" + to + "; " + ExitReason(EXIT_FOUND, "sent"));
         return EXIT_FOUND;
     case ActionOutcome::SendFailed:
-        Say(settings.bQuiet, request + " could not be sent" + to + "; " +
-                                 ExitReason(EXIT_SEND_FAILED, "send failed"));
-        return EXIT_SEND_FAILED;
+        Say(settings.bQuiet,
+            request + " could not be sent" + to + "; " + ExitReason(EXIT_NOT_FOUND, "send failed"));
+        return EXIT_NOT_FOUND;
     default:
         Say(settings.bQuiet, request + " refused: a MAC text has at most " +
                                  std::to_string(MAX_RESET_MAC_LENGTH) + " characters; " +
-                                 ExitReason(EXIT_USAGE, "refused"));
-        return EXIT_USAGE;
+                                 ExitReason(EXIT_NOT_FOUND, "refused"));
+        return EXIT_NOT_FOUND;
     }
 }
 
@@ -292,11 +292,11 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
                                  ExitReason(EXIT_NOT_FOUND, "not acknowledged"));
         return EXIT_NOT_FOUND;
     case ActionOutcome::SendFailed:
-        Say(settings.bQuiet, request + " could not be sent" + to + "; " +
-                                 ExitReason(EXIT_SEND_FAILED, "send failed"));
-        return EXIT_SEND_FAILED;
+        Say(settings.bQuiet,
+            request + " could not be sent" + to + "; " + ExitReason(EXIT_NOT_FOUND, "send failed"));
+        return EXIT_NOT_FOUND;
     default:
-        Say(settings.bQuiet, request + " refused; " + ExitReason(EXIT_USAGE, "refused"));
-        return EXIT_USAGE;
+        Say(settings.bQuiet, request + " refused; " + ExitReason(EXIT_NOT_FOUND, "refused"));
+        return EXIT_NOT_FOUND;
     }
 }

@@ -24,11 +24,11 @@ enum class OutputFormat
     Csv
 };
 
-// Exit codes.
-constexpr int EXIT_FOUND = 0;       // a device was found / the reset went out / locate answered
-constexpr int EXIT_NOT_FOUND = 1;   // no device answered the search / the locate request
-constexpr int EXIT_USAGE = 2;       // the command line, or a request refused before sending
-constexpr int EXIT_SEND_FAILED = 3; // a request could not be sent (and no device was found)
+// Exit codes, as scripts have always read them; standard error says which reason it was.
+constexpr int EXIT_FOUND = 0; // a device was found / the reset went out / locate answered
+// No device answered, or the request was refused, could not be sent or was not answered.
+constexpr int EXIT_NOT_FOUND = 1;
+constexpr int EXIT_USAGE = 2; // the command line itself
 
 // Strict dotted IPv4: four decimal numbers 0-255.
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);

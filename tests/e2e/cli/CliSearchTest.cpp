@@ -170,17 +170,17 @@ TEST_F(CliTest, ActionsSayTheirOutcomeAndExitByIt)
         {"reset_refused",
          {"reset", std::string(26, 'a')},
          false,
-         2,
+         1,
          "MAC Address too long - at most 25 characters\n",
          "parvex-cli: reset request for \"" + std::string(26, 'a') +
-             "\" refused: a MAC text has at most 25 characters; exit status 2 (refused)\n"},
+             "\" refused: a MAC text has at most 25 characters; exit status 1 (refused)\n"},
         {"reset_send_failed",
          {"reset", "02:aa:00:00:00:01"},
          true,
-         3,
+         1,
          "ERROR Resetting 02:aa:00:00:00:01\n",
          "parvex-cli: reset request for \"02:aa:00:00:00:01\" could not be sent to "
-         "255.255.255.255; exit status 3 (send failed)\n"},
+         "255.255.255.255; exit status 1 (send failed)\n"},
         {"locate_acknowledged",
          {"locate", "10.77.0.21"},
          false,
@@ -198,10 +198,10 @@ TEST_F(CliTest, ActionsSayTheirOutcomeAndExitByIt)
         {"locate_send_failed",
          {"locate", "10.77.0.21"},
          true,
-         3,
+         1,
          "ERROR - Unable to start T5 blink routine\n",
          "parvex-cli: locate request for 10.77.0.21 could not be sent to 255.255.255.255; exit "
-         "status 3 (send failed)\n"},
+         "status 1 (send failed)\n"},
     };
     for (const auto& row : rows)
     {
@@ -252,12 +252,12 @@ TEST_F(CliTest, SearchSaysEachCycleAndHowItEnded)
 
     // Nothing can be sent: the cycle says so, and so does the exit status.
     RUN_IN_EMPTY_NETWORK([&] { run = Cli({"search", "--cycles", "1", "--format", "json"}); });
-    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
     EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
                        "not be sent; no device found so far\n"
                        "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
-                       "requests could not be sent; exit status 3 (send failed)\n");
+                       "requests could not be sent; exit status 1 (send failed)\n");
     EXPECT_EQ(run.err.find("Stopped by User"), std::string::npos);
 }
 
