@@ -23,6 +23,8 @@ public:
     HWND Create(HWND owner = nullptr);
     void DestroyWindow();
     void EndDialog(INT_PTR result);
+    // True once EndDialog has been called, until the next Create.
+    bool HasEnded() const { return m_bEnded; }
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }

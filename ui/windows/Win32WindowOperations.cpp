@@ -28,6 +28,12 @@ bool CWin32WindowOperations::IsDetached() const
     return m_hWnd == nullptr;
 }
 
+int CWin32WindowOperations::PendingCalls() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return static_cast<int>(m_Pending.size());
+}
+
 bool CWin32WindowOperations::Run(const std::function<void(HWND)>& work)
 {
     if (::GetCurrentThreadId() == m_dwWindowThread)

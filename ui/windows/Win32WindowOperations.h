@@ -33,6 +33,8 @@ public:
     // Window thread only; the window may be destroyed once this has returned.
     void Detach();
     bool IsDetached() const;
+    // Calls queued and not yet run (for tests that must know a worker waits).
+    int PendingCalls() const;
     // Window thread: runs every queued call.
     void RunPendingCalls();
     // Window thread: the repaint timer fired.
