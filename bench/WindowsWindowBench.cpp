@@ -194,6 +194,7 @@ int Close(int rounds)
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pause(100, 1900);
     std::vector<double> times;
+    std::vector<double> gone;
     for (int round = 0; round < rounds; ++round)
     {
         CProgram program;
@@ -205,16 +206,30 @@ int Close(int rounds)
             ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(program.process.Pid()));
         const auto start = Clock::now();
         driver::PressKey(program.hMain, VK_ESCAPE);
-        const bool ended = process && ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+        // The window goes first, then the process.
+        Clock::time_point windowGone{};
+        bool ended = false;
+        while (process && Clock::now() - start < 10s)
+        {
+            if (windowGone == Clock::time_point{} && !::IsWindow(program.hMain))
+                windowGone = Clock::now();
+            if (::WaitForSingleObject(process, 1) == WAIT_OBJECT_0)
+            {
+                ended = true;
+                break;
+            }
+        }
         const auto end = Clock::now();
+        if (windowGone != Clock::time_point{})
+            gone.push_back(Ms(windowGone - start));
         if (process)
             ::CloseHandle(process);
         if (ended)
             times.push_back(Ms(end - start));
         program.process.Wait(10s);
     }
-    std::printf("| parvex.exe (wine), Esc posted | %2zu of %2d | %s |\n", times.size(), rounds,
-                Stats(times).c_str());
+    std::printf("| parvex.exe (wine), Esc posted | %2zu of %2d | %s | window gone after %s |\n",
+                times.size(), rounds, Stats(times).c_str(), Stats(gone).c_str());
     return 0;
 }
 } // namespace
