@@ -34,6 +34,7 @@ public:
     const std::shared_ptr<CParvexState>& State() const { return m_pState; }
     const std::shared_ptr<CWin32WindowOperations>& Operations() const { return m_pOperations; }
     HICON Icon() const { return m_hIcon; }
+    CDeviceListMenu& DeviceListMenu() { return *m_pDeviceListMenu; }
 
     // The command map.
     void OnSearchButtonClicked();
