@@ -423,12 +423,18 @@ TEST_F(ParvexWindow, SettingsDialogOutcomes)
         const std::size_t searches = Logged("search");
         if (row.byEnter)
         {
-            Click(::GetDlgItem(dialog, IDC_STANDARD_BROADCAST_CHECK), {2, 2}); // the focus there
-            Click(::GetDlgItem(dialog, IDC_STANDARD_BROADCAST_CHECK), {2, 2}); // ...unchanged
+            // Two clicks: the focus goes to the box, and its tick is as it was.
+            const HWND box = ::GetDlgItem(dialog, IDC_STANDARD_BROADCAST_CHECK);
+            Click(box, {2, 2});
+            ASSERT_TRUE(WaitUntil(
+                [&] { return Checked(dialog, IDC_STANDARD_BROADCAST_CHECK) != row.standard; }));
+            Click(box, {2, 2});
             ASSERT_TRUE(WaitUntil(
                 [&]
-                { return FocusOf(dialog) == ::GetDlgItem(dialog, IDC_STANDARD_BROADCAST_CHECK); }));
-            ASSERT_EQ(Checked(dialog, IDC_STANDARD_BROADCAST_CHECK), row.standard);
+                {
+                    return FocusOf(dialog) == box &&
+                           Checked(dialog, IDC_STANDARD_BROADCAST_CHECK) == row.standard;
+                }));
             PressKey(dialog, VK_RETURN);
         }
         else
