@@ -8,9 +8,14 @@
 // Controls the code never names.
 constexpr int IDC_STATIC = -1;
 
-// The dialogs' own commands: the Configure / OK button, and Esc or the close box.
+// The dialogs' own commands: the Configure / OK button, and Esc or the close box. The Windows
+// headers define both as macros of the same values.
+#ifndef IDOK
 constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 constexpr int IDCANCEL = 2;
+#endif
 
 // Settings dialog (template 129); 1015 is its address control there, not the MAC edit.
 constexpr int IDC_VPN_ADDRESS = 1015;

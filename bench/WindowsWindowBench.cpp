@@ -1,0 +1,256 @@
+// The Windows window (parvex.exe) under load, run by wine inside the isolated test network.
+// Each run prints rows of figures; tools/bench/run-benchmarks puts them into its tables.
+// Nothing here passes or fails.
+//   parvex_bench_windows_window burst N       one search cycle, N simulated devices answering
+//   parvex_bench_windows_window start ROUNDS  program start to the first device line
+//   parvex_bench_windows_window close ROUNDS  closing mid-search (Esc) to the end of the process
+//
+// The program is the real parvex.exe, found beside its build folder, with parvex-sim.exe on
+// the discovery port. The window is watched from outside: its list box is read through the
+// Windows API, and a WM_NULL sent to it every few milliseconds measures how long its thread
+// keeps the user waiting.
+
+#include "e2e/support/Simulator.h"
+#include "search/ControlIds.h"
+#include "search/SearchWorker.h"
+#include "window/WindowDriver.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+constexpr auto WINDOW_TIMEOUT = 30s;
+constexpr auto BURST_TIMEOUT = 180s;
+constexpr auto PROBE_GAP = 5ms;
+constexpr const char* MAIN_CAPTION = "Tessaron Encoder Search Utility for Windows";
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct CProgram
+{
+    CProcess process;
+    HWND hMain = nullptr;
+    HWND hList = nullptr;
+
+    bool Start()
+    {
+        if (!process.Start({PARVEX_WINDOW_PATH}))
+            return false;
+        driver::WaitUntil(
+            [&]
+            {
+                hMain = driver::FindWindowOf(static_cast<DWORD>(process.Pid()), MAIN_CAPTION);
+                return hMain != nullptr;
+            },
+            WINDOW_TIMEOUT);
+        hList = hMain ? ::GetDlgItem(hMain, IDC_DEVICE_LIST) : nullptr;
+        return hMain != nullptr;
+    }
+
+    // How long the window's thread took to answer a message; -1 when it did not in 10 s.
+    double Probe() const
+    {
+        const auto start = Clock::now();
+        DWORD_PTR ignored = 0;
+        if (!::SendMessageTimeoutA(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored))
+            return -1;
+        return Ms(Clock::now() - start);
+    }
+
+    double PeakMiB() const
+    {
+        const HANDLE handle = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                            static_cast<DWORD>(process.Pid()));
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        const bool got = handle && ::GetProcessMemoryInfo(handle, &counters, sizeof counters);
+        if (handle)
+            ::CloseHandle(handle);
+        return got ? counters.PeakWorkingSetSize / (1024.0 * 1024.0) : -1;
+    }
+};
+
+std::string Stats(std::vector<double> values)
+{
+    if (values.empty())
+        return "not measured";
+    std::sort(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%7.1f ms | %7.1f ms | %7.1f ms", values.front(),
+                  values[(values.size() - 1) / 2], values.back());
+    return text;
+}
+
+int Burst(int count)
+{
+    CSimulator sim;
+    if (!sim.Start({"--port", "61000", "--count", std::to_string(count)}))
+    {
+        std::printf("| window (wine) | %6d | simulator failed: %s |\n", count, sim.Error().c_str());
+        return 1;
+    }
+    CProgram program;
+    if (!program.Start())
+    {
+        std::printf("| window (wine) | %6d | parvex.exe showed no window |\n", count);
+        return 1;
+    }
+    // One cycle: the stop is asked for at once, as a click on "Stop Search" would; the cycle
+    // under way still takes in the whole burst.
+    ::SendMessageA(::GetDlgItem(program.hMain, IDC_SEARCH_BUTTON), BM_CLICK, 0, 0);
+
+    int listed = 0;
+    Clock::time_point first{}, last{};
+    double stall = 0;
+    const auto deadline = Clock::now() + BURST_TIMEOUT;
+    bool ended = false;
+    while (Clock::now() < deadline)
+    {
+        const double answer = program.Probe();
+        const int lines = static_cast<int>(::SendMessageA(program.hList, LB_GETCOUNT, 0, 0));
+        const auto now = Clock::now();
+        if (lines > listed)
+        {
+            if (listed == 0)
+                first = now;
+            last = now;
+            listed = lines;
+        }
+        if (listed > 0 && (listed < count || answer > stall))
+            stall = std::max(stall, answer);
+        if (driver::ItemText(program.hMain, IDC_SEARCH_BUTTON) == SEARCH_BUTTON_START)
+        {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(PROBE_GAP);
+    }
+    const double peak = program.PeakMiB();
+    std::printf("| window (wine) | %6d | %6d of %-6d | %9.3f s | %8.1f ms | %6.1f MiB |%s\n", count,
+                listed, count, std::chrono::duration<double>(last - first).count(), stall, peak,
+                ended ? "" : " cycle still running at the time-out");
+    ::PostMessageA(program.hMain, WM_COMMAND, IDCANCEL, 0);
+    program.process.Wait(10s);
+    return 0;
+}
+
+int Start(int rounds)
+{
+    CSimulator sim;
+    if (!sim.Start({"--port", "61000", "--count", "3"}))
+        return 1;
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round)
+    {
+        CProgram program;
+        const auto start = Clock::now();
+        if (!program.process.Start({PARVEX_WINDOW_PATH}))
+            continue;
+        // Polled as fast as the window answers: the first moment a line stands in the list.
+        HWND list = nullptr;
+        bool seen = driver::WaitUntil(
+            [&]
+            {
+                if (!list)
+                {
+                    const HWND main = driver::FindWindowOf(
+                        static_cast<DWORD>(program.process.Pid()), MAIN_CAPTION);
+                    list = main ? ::GetDlgItem(main, IDC_DEVICE_LIST) : nullptr;
+                    program.hMain = main;
+                }
+                return list && ::SendMessageA(list, LB_GETCOUNT, 0, 0) > 0;
+            },
+            WINDOW_TIMEOUT);
+        if (seen)
+            times.push_back(Ms(Clock::now() - start));
+        if (program.hMain)
+            ::PostMessageA(program.hMain, WM_COMMAND, IDCANCEL, 0);
+        program.process.Wait(10s);
+    }
+    std::printf("| parvex.exe (wine)  | %2zu of %2d | %s |\n", times.size(), rounds,
+                Stats(times).c_str());
+    return 0;
+}
+
+int Close(int rounds)
+{
+    CSimulator sim;
+    if (!sim.Start({"--port", "61000", "--count", "1000", "--reply-gap", "2"}))
+        return 1;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pause(100, 1900);
+    std::vector<double> times;
+    std::vector<double> gone;
+    for (int round = 0; round < rounds; ++round)
+    {
+        CProgram program;
+        if (!program.Start())
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        // Esc in the list box, as the user presses it.
+        const HANDLE process =
+            ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(program.process.Pid()));
+        const auto start = Clock::now();
+        driver::PressKey(program.hMain, VK_ESCAPE);
+        // The window goes first, then the process.
+        Clock::time_point windowGone{};
+        bool ended = false;
+        while (process && Clock::now() - start < 10s)
+        {
+            if (windowGone == Clock::time_point{} && !::IsWindow(program.hMain))
+                windowGone = Clock::now();
+            if (::WaitForSingleObject(process, 1) == WAIT_OBJECT_0)
+            {
+                ended = true;
+                break;
+            }
+        }
+        const auto end = Clock::now();
+        if (windowGone != Clock::time_point{})
+            gone.push_back(Ms(windowGone - start));
+        if (process)
+            ::CloseHandle(process);
+        if (ended)
+            times.push_back(Ms(end - start));
+        program.process.Wait(10s);
+    }
+    std::printf("| parvex.exe (wine), Esc posted | %2zu of %2d | %s | window gone after %s |\n",
+                times.size(), rounds, Stats(times).c_str(), Stats(gone).c_str());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string problem = isolated::Problem();
+    if (!problem.empty())
+    {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const int number = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (mode == "burst" && number > 0)
+        return Burst(number);
+    if (mode == "start" && number > 0)
+        return Start(number);
+    if (mode == "close" && number > 0)
+        return Close(number);
+    std::fprintf(stderr,
+                 "usage: parvex_bench_windows_window burst N | start ROUNDS | close ROUNDS\n");
+    return 2;
+}

@@ -1,0 +1,185 @@
+// The device list's extras in the Windows window: Ctrl+C in the list puts the selected device
+// on the clipboard, "Export Device List..." saves the list as CSV where the save dialog says,
+// and a save that fails says so in a message box. The main window starts a search worker, so
+// these run only inside the isolated network, searching a port of the test's own.
+
+#include "ui/windows/DeviceListMenu.h"
+#include "model/DeviceFormats.h"
+#include "search/ControlIds.h"
+#include "search/DeviceList.h"
+#include "support/IsolatedNetwork.h"
+#include "support/UdpPeer.h"
+#include "ui/windows/ParvexDlg.h"
+#include "ui/windows/Win32WindowOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+Device_Description MakeDevice(std::uint32_t ipaddr, const char* mac, const char* desc,
+                              const char* type)
+{
+    Device_Description device;
+    device.ipaddr = ipaddr;
+    device.netmask = 0xFFFFFF00;
+    device.gateway = 0x0A4D0001;
+    device.iptype = 1;
+    device.macaddr = mac;
+    device.desc = desc;
+    device.type = type;
+    device.sn = "SN-1";
+    return device;
+}
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string result;
+    for (const char c : text)
+    {
+        if (c == '\n')
+            result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string g_strBoxText;
+HWND g_hBoxOwner = nullptr;
+
+class DeviceListExtras : public IsolatedNetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedNetworkTest::SetUp();
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        m_hWnd = m_Dlg.Create();
+        ASSERT_NE(m_hWnd, nullptr);
+        // Two devices listed, the second selected: on the window's thread, as the search does.
+        for (const Device_Description& device : m_Devices)
+        {
+            m_Dlg.State()->m_DeviceList.Merge(device);
+            m_Dlg.Operations()->AddDeviceLine(DeviceLine(device));
+        }
+        m_Dlg.Operations()->SelectDeviceLine(1);
+    }
+
+    CUdpPeer m_Peer{0x7F000001, 0};
+    CParvexDlg m_Dlg{
+        CParvexDlg::Network{m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }}};
+    HWND m_hWnd = nullptr;
+    const std::vector<Device_Description> m_Devices{
+        MakeDevice(0x0A4D0015, "00:1b:2c:00:00:15", "Press line 1", "TSQ"),
+        MakeDevice(0x0A4D0016, "00:1b:2c:00:00:16", "Dock \"door\", 2", "Corvane"),
+    };
+};
+} // namespace
+
+TEST_F(DeviceListExtras, CtrlCInTheListCopiesTheSelectedDevice)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // The character Ctrl+C types, as the list box receives it.
+    ::SendDlgItemMessageA(m_hWnd, IDC_DEVICE_LIST, WM_CHAR, 3, 1);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const HANDLE data = ::GetClipboardData(CF_TEXT);
+    const std::string copied = data ? static_cast<const char*>(::GlobalLock(data)) : "";
+    if (data)
+        ::GlobalUnlock(data);
+    ::CloseClipboard();
+    EXPECT_EQ(copied, WithCrLf(FormatDeviceDetails(m_Devices[1])));
+}
+
+TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
+{
+    struct Row
+    {
+        const char* name;
+        const char* file; // in a fresh folder; nullptr: the dialog was cancelled
+        bool saved;
+    };
+    const Row rows[] = {
+        {"saved", "devices.csv", true},
+        {"cancelled", nullptr, false},
+        {"into a folder that does not exist", "missing\\devices.csv", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("parvex-export-" + std::to_string(::GetCurrentProcessId()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string path = row.file ? (folder / row.file).string() : std::string();
+        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return path; };
+
+        g_strBoxText.clear();
+        g_hBoxOwner = m_hWnd;
+        // A failed save's message box is answered from a timer of this thread, which the
+        // box's own loop runs.
+        const UINT_PTR timer =
+            ::SetTimer(nullptr, 0, 200,
+                       [](HWND, UINT, UINT_PTR id, DWORD)
+                       {
+                           HWND box = nullptr;
+                           ::EnumThreadWindows(
+                               ::GetCurrentThreadId(),
+                               [](HWND window, LPARAM found)
+                               {
+                                   if (::GetWindow(window, GW_OWNER) != g_hBoxOwner ||
+                                       !::IsWindowVisible(window))
+                                       return TRUE;
+                                   *reinterpret_cast<HWND*>(found) = window;
+                                   return FALSE;
+                               },
+                               reinterpret_cast<LPARAM>(&box));
+                           if (!box)
+                               return;
+                           ::KillTimer(nullptr, id);
+                           char text[512] = {};
+                           for (HWND child = ::GetWindow(box, GW_CHILD); child;
+                                child = ::GetWindow(child, GW_HWNDNEXT))
+                           {
+                               ::GetWindowTextA(child, text, sizeof text);
+                               g_strBoxText += std::string(text) + "\n";
+                           }
+                           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+                       });
+        m_Dlg.DeviceListMenu().OnExportDeviceList();
+        ::KillTimer(nullptr, timer);
+
+        if (row.saved)
+        {
+            EXPECT_EQ(ReadFile(path), FormatDevicesCsv(m_Devices));
+            EXPECT_EQ(g_strBoxText, "");
+        }
+        else if (row.file)
+        {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            EXPECT_NE(g_strBoxText.find("The device list could not be saved to " + path),
+                      std::string::npos)
+                << g_strBoxText;
+        }
+        else
+        {
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing saved";
+            EXPECT_EQ(g_strBoxText, "");
+        }
+        std::filesystem::remove_all(folder);
+    }
+}

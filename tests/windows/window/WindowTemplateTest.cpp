@@ -1,0 +1,561 @@
+// The real dialogs of parvex.exe, made in this process from the window model's templates and
+// looked at through the Windows API the way a user meets them: each control's id, class, text,
+// style and place (the template's dialog units through MapDialogRect), the tab order, the menu
+// bar, the system menu and the icons. The main window starts a search worker, so these tests
+// run only inside the isolated network, and its searches go to a port of the test's own.
+
+#include "model/BroadcastSettings.h"
+#include "model/DialogTemplates.h"
+#include "model/ResourceIds.h"
+#include "model/SettingsOutcome.h"
+#include "search/ControlIds.h"
+#include "support/IsolatedNetwork.h"
+#include "support/UdpPeer.h"
+#include "ui/windows/AboutDlg.h"
+#include "ui/windows/ParvexDlg.h"
+#include "ui/windows/VPNDlg.h"
+#include "ui/windows/Win32WindowOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window)
+{
+    char text[256] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// What a user must get from each kind of control, worked out here from the template's notes
+// and independently of the window's own mapping. Button, static and combo box types are
+// numbers in the low bits (`typeMask`), the rest are flags.
+struct Expected
+{
+    const char* className;
+    DWORD typeMask;
+    DWORD type;
+    DWORD required; // flags that must be set
+    DWORD refused;  // flags that must not be
+};
+
+Expected ExpectedOf(const ControlTemplate& control)
+{
+    const unsigned notes = control.nStyle;
+    DWORD required = WS_CHILD | WS_VISIBLE;
+    DWORD refused = 0;
+    (notes & CS_TABSTOP ? required : refused) |= WS_TABSTOP;
+    // List boxes, and the opened list of a drop-down list, show the scroll bar (and its style
+    // bit) only while their lines overflow.
+    if (control.kind != ControlKind::ListBox && control.kind != ControlKind::DropDownList)
+        (notes & CS_VSCROLL ? required : refused) |= WS_VSCROLL;
+    constexpr DWORD COMBO_TYPE_MASK = 3; // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST
+    switch (control.kind)
+    {
+    case ControlKind::ListBox:
+        // Notifies, keeps the order lines were added, keeps the template's height.
+        return {"ListBox", 0, 0, required | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                refused | LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL};
+    case ControlKind::Edit:
+        (notes & CS_READONLY ? required : refused) |= ES_READONLY;
+        return {"Edit", 0, 0, required | ES_AUTOHSCROLL, refused | ES_MULTILINE | ES_PASSWORD};
+    case ControlKind::PushButton:
+        return {"Button", BS_TYPEMASK, BS_PUSHBUTTON, required, refused};
+    case ControlKind::DefPushButton:
+        return {"Button", BS_TYPEMASK, BS_DEFPUSHBUTTON, required, refused};
+    case ControlKind::GroupBox:
+        return {"Button", BS_TYPEMASK, BS_GROUPBOX, required, refused};
+    case ControlKind::Static:
+    {
+        const DWORD alignment = (notes & CS_ALIGN_CENTER)  ? SS_CENTER
+                                : (notes & CS_ALIGN_RIGHT) ? SS_RIGHT
+                                                           : SS_LEFT;
+        return {"Static", SS_TYPEMASK, alignment, required | SS_NOPREFIX, refused};
+    }
+    case ControlKind::CheckBox:
+        return {"Button", BS_TYPEMASK, BS_AUTOCHECKBOX, required, refused};
+    case ControlKind::DropDownList:
+        (notes & CS_SORTED ? required : refused) |= CBS_SORT;
+        return {"ComboBox", COMBO_TYPE_MASK, CBS_DROPDOWNLIST, required, refused};
+    case ControlKind::Icon:
+        return {"Static", SS_TYPEMASK, SS_ICON, required, refused};
+    case ControlKind::IPAddress:
+        return {"SysIPAddress32", 0, 0, required, refused};
+    }
+    return {"", 0, 0, required, refused};
+}
+
+// Every control of the template against the window made from it.
+void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
+{
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    ASSERT_EQ(children.size(), dialogTemplate.controls.size())
+        << "one window per control of the template";
+
+    for (std::size_t index = 0; index < children.size(); ++index)
+    {
+        const ControlTemplate& control = dialogTemplate.controls[index];
+        const HWND window = children[index];
+        SCOPED_TRACE("template " + std::to_string(dialogTemplate.nId) + ", control #" +
+                     std::to_string(index + 1) + " (id " + std::to_string(control.nId) + ")");
+
+        EXPECT_EQ(static_cast<int>(static_cast<short>(::GetDlgCtrlID(window))), control.nId);
+        const Expected expected = ExpectedOf(control);
+        EXPECT_STRCASEEQ(ClassOf(window).c_str(), expected.className);
+        const DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE));
+        EXPECT_EQ(style & expected.typeMask, expected.type) << std::hex << "style " << style;
+        EXPECT_EQ(style & expected.required, expected.required)
+            << std::hex << "style " << style << " lacks some of " << expected.required;
+        EXPECT_EQ(style & expected.refused, 0u)
+            << std::hex << "style " << style << " has one of " << expected.refused;
+
+        if (control.kind != ControlKind::Icon && control.kind != ControlKind::IPAddress &&
+            control.kind != ControlKind::DropDownList && control.kind != ControlKind::ListBox)
+        {
+            EXPECT_EQ(TextOf(window), control.pszText ? control.pszText : "");
+        }
+        if (control.kind == ControlKind::Icon)
+        {
+            EXPECT_NE(::SendMessageA(window, STM_GETICON, 0, 0), 0) << "the icon is shown";
+        }
+
+        // The dialog manager converts the position and the size each on its own.
+        RECT units{control.nLeft, control.nTop, control.nWidth, control.nHeight};
+        ASSERT_TRUE(::MapDialogRect(dialog, &units));
+        const RECT wanted{units.left, units.top, units.left + units.right,
+                          units.top + units.bottom};
+        RECT actual{};
+        ::GetWindowRect(window, &actual);
+        ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, wanted.left);
+        EXPECT_EQ(actual.top, wanted.top);
+        if (control.kind == ControlKind::Icon)
+        {
+            // An icon control takes the size of its icon, whatever the template says.
+            EXPECT_EQ(actual.right - actual.left, ::GetSystemMetrics(SM_CXICON));
+            EXPECT_EQ(actual.bottom - actual.top, ::GetSystemMetrics(SM_CYICON));
+        }
+        else if (control.kind == ControlKind::DropDownList)
+        {
+            // Its window is the closed field; the template's height includes the opened list.
+            EXPECT_EQ(actual.right, wanted.right);
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            ASSERT_TRUE(::GetComboBoxInfo(window, &info));
+            RECT dropped{};
+            ::SendMessageA(window, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&dropped), 2);
+            EXPECT_GT(dropped.bottom, actual.bottom) << "the list opens below the field";
+        }
+        else
+        {
+            EXPECT_EQ(actual.right, wanted.right);
+            EXPECT_EQ(actual.bottom, wanted.bottom);
+        }
+    }
+
+    // The tab order is the template order of the tab stops, round and round.
+    std::vector<HWND> stops;
+    for (std::size_t index = 0; index < children.size(); ++index)
+    {
+        if (dialogTemplate.controls[index].nStyle & CS_TABSTOP)
+            stops.push_back(children[index]);
+    }
+    ASSERT_FALSE(stops.empty());
+    HWND at = stops.back();
+    for (std::size_t step = 0; step < stops.size() + 1; ++step)
+    {
+        at = ::GetNextDlgTabItem(dialog, at, FALSE);
+        EXPECT_EQ(at, stops[step % stops.size()]) << "tab step " << step;
+    }
+    EXPECT_EQ(::GetNextDlgTabItem(dialog, stops.front(), TRUE), stops.back()) << "Shift+Tab";
+}
+
+void CheckClientSize(HWND dialog, const DialogTemplate& dialogTemplate)
+{
+    RECT wanted{0, 0, dialogTemplate.nWidth, dialogTemplate.nHeight};
+    ASSERT_TRUE(::MapDialogRect(dialog, &wanted));
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, wanted.right);
+    EXPECT_EQ(client.bottom, wanted.bottom);
+    EXPECT_EQ(TextOf(dialog), dialogTemplate.pszCaption);
+}
+
+// The dialog's font: 8-point "MS Shell Dlg", whatever face the system puts behind that name.
+void CheckDialogUnitsFollowTheFont(HWND dialog)
+{
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    const HDC dc = ::GetDC(dialog);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    ::GetTextMetricsA(dc, &metrics);
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+    ::SelectObject(dc, old);
+    const int logPixels = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(dialog, dc);
+    LOGFONTA logFont{};
+    ::GetObjectA(font, sizeof logFont, &logFont);
+    EXPECT_EQ(-logFont.lfHeight, ::MulDiv(8, logPixels, 72)) << "8 points";
+    // A horizontal dialog unit is a quarter of the average character width, a vertical one an
+    // eighth of the font's height.
+    const int averageWidth = (size.cx / 26 + 1) / 2;
+    RECT units{0, 0, 4, 8};
+    ::MapDialogRect(dialog, &units);
+    EXPECT_EQ(units.right, averageWidth);
+    EXPECT_EQ(units.bottom, metrics.tmHeight);
+}
+
+std::string g_strBoxText; // the texts of the last message box answered
+HWND g_hBoxOwner = nullptr;
+
+// A window of this thread that `owner` owns, such as its message box.
+HWND OwnedWindow(HWND owner)
+{
+    struct Search
+    {
+        HWND owner;
+        HWND found;
+    } search{owner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM parameter)
+        {
+            auto* search = reinterpret_cast<Search*>(parameter);
+            if (::GetWindow(window, GW_OWNER) != search->owner || !::IsWindowVisible(window))
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class CFixedSettings : public CBroadcastSettings
+{
+public:
+    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
+    void SetCustomBroadcast(std::uint32_t address) override { m_dwAddress = address; }
+    std::int32_t GetBroadcastMode() const override { return m_nMode; }
+    void SetBroadcastMode(std::int32_t mode) override { m_nMode = mode; }
+
+    std::uint32_t m_dwAddress = 0xFFFFFFFFu;
+    std::int32_t m_nMode = 2;
+};
+
+// Handles what is queued for this thread's windows.
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+class WindowTemplates : public IsolatedNetworkTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
+        ::InitCommonControlsEx(&controls);
+    }
+
+    // The main window's searches go here, not to the devices' port.
+    CUdpPeer m_Peer{0x7F000001, 0};
+    CParvexDlg::Network Network() const
+    {
+        return {m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }};
+    }
+};
+} // namespace
+
+TEST_F(WindowTemplates, MainWindowIsTheTemplate)
+{
+    CParvexDlg dlg(Network());
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    CheckClientSize(window, MainDialogTemplate());
+    CheckControls(window, MainDialogTemplate());
+    CheckDialogUnitsFollowTheFont(window);
+
+    const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "fixed size";
+    EXPECT_TRUE(::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "task-bar button";
+
+    // Opening: the list box has the focus, 1018 is unticked, the drop-down list shows "Locate".
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(window, IDC_DEVICE_LIST));
+    EXPECT_EQ(::IsDlgButtonChecked(window, IDC_NEW_WINDOW), BST_UNCHECKED);
+    EXPECT_EQ(TextOf(::GetDlgItem(window, IDC_ACTION_COMBO)), "Locate");
+    EXPECT_EQ(::SendDlgItemMessageA(window, IDC_ACTION_COMBO, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_NE(::SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageA(window, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(::SendMessageA(window, WM_QUERYDRAGICON, 0, 0),
+              reinterpret_cast<LRESULT>(dlg.Icon()));
+    dlg.DestroyWindow();
+}
+
+TEST_F(WindowTemplates, MenuBarIsTheTemplatesMenu)
+{
+    CParvexDlg dlg(Network());
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    const HMENU bar = ::GetMenu(window);
+    ASSERT_NE(bar, nullptr);
+
+    struct Item
+    {
+        const char* popup;
+        const char* item;
+        UINT command;
+    };
+    const Item expected[] = {{"Settings", "Advanced (VPN)...", 32774}, {"Help", "About", 32772}};
+    ASSERT_EQ(::GetMenuItemCount(bar), 2);
+    for (int index = 0; index < 2; ++index)
+    {
+        char text[64] = {};
+        ::GetMenuStringA(bar, static_cast<UINT>(index), text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, expected[index].popup);
+        const HMENU popup = ::GetSubMenu(bar, index);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(::GetMenuItemCount(popup), 1);
+        ::GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, expected[index].item);
+        EXPECT_EQ(::GetMenuItemID(popup, 0), expected[index].command);
+    }
+    dlg.DestroyWindow();
+}
+
+TEST_F(WindowTemplates, SystemMenuEndsWithTheAboutItemAfterASeparator)
+{
+    CParvexDlg dlg(Network());
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    const HMENU menu = ::GetSystemMenu(window, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+
+    MENUITEMINFOA separator{};
+    separator.cbSize = sizeof separator;
+    separator.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(::GetMenuItemInfoA(menu, static_cast<UINT>(count - 2), TRUE, &separator));
+    EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+
+    char text[64] = {};
+    ::GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About Kelvo...");
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), 0x10u);
+    dlg.DestroyWindow();
+}
+
+TEST_F(WindowTemplates, AboutBoxIsTheTemplate)
+{
+    CAboutDlg dlg;
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    CheckClientSize(window, AboutDialogTemplate());
+    CheckControls(window, AboutDialogTemplate());
+    EXPECT_FALSE(::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(::GetMenu(window), nullptr);
+    dlg.DestroyWindow();
+}
+
+TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
+{
+    struct Row
+    {
+        std::int32_t mode;
+        std::uint32_t address;
+        UINT custom;
+        UINT standard;
+        const char* fields[4];
+    };
+    const Row rows[] = {
+        {2, 0xFFFFFFFFu, BST_UNCHECKED, BST_CHECKED, {"255", "255", "255", "255"}},
+        {1, 0x0A4D00FFu, BST_CHECKED, BST_UNCHECKED, {"10", "77", "0", "255"}},
+        {4, 0xC0A80105u, BST_CHECKED, BST_CHECKED, {"192", "168", "1", "5"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("mode " + std::to_string(row.mode));
+        CFixedSettings settings;
+        settings.m_nMode = row.mode;
+        settings.m_dwAddress = row.address;
+        CVPNDlg dlg(&settings);
+        const HWND window = dlg.Create();
+        ASSERT_NE(window, nullptr);
+        CheckClientSize(window, VPNDialogTemplate());
+        CheckControls(window, VPNDialogTemplate());
+        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_CUSTOM_BROADCAST_CHECK), row.custom);
+        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_STANDARD_BROADCAST_CHECK), row.standard);
+        DWORD address = 0;
+        EXPECT_EQ(::SendDlgItemMessageA(window, IDC_VPN_ADDRESS, IPM_GETADDRESS, 0,
+                                        reinterpret_cast<LPARAM>(&address)),
+                  4);
+        EXPECT_EQ(address, row.address);
+        // The four fields, first the most significant byte.
+        int field = 0;
+        for (HWND edit = ::GetWindow(::GetDlgItem(window, IDC_VPN_ADDRESS), GW_CHILD);
+             edit && field < 4; edit = ::GetWindow(edit, GW_HWNDNEXT), ++field)
+            EXPECT_EQ(TextOf(edit), row.fields[field]) << "field " << field;
+        EXPECT_EQ(field, 4);
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(window, IDOK)) << "Configure has the focus";
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
+{
+    struct Row
+    {
+        const char* name;
+        bool custom;
+        bool standard;
+        std::int32_t mode;
+        std::uint32_t address;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"custom only", true, false, 1, 0x7F000001u, true},
+        {"standard only", false, true, 2, 0xFFFFFFFFu, true},
+        {"both", true, true, 4, 0x7F000001u, true},
+        {"neither", false, false, 2, 0xFFFFFFFFu, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CFixedSettings settings;
+        CVPNDlg dlg(&settings);
+        const HWND window = dlg.Create();
+        ASSERT_NE(window, nullptr);
+        ::CheckDlgButton(window, IDC_CUSTOM_BROADCAST_CHECK, row.custom);
+        ::CheckDlgButton(window, IDC_STANDARD_BROADCAST_CHECK, row.standard);
+        ::SendDlgItemMessageA(window, IDC_VPN_ADDRESS, IPM_SETADDRESS, 0, 0x7F000001);
+        g_strBoxText.clear();
+        if (!row.closes)
+        {
+            // The message box is modal and needs its own answer: from a timer of this thread,
+            // which the box's own loop runs, its texts are read and OK is pressed.
+            g_hBoxOwner = window;
+            ::SetTimer(nullptr, 0, 300,
+                       [](HWND, UINT, UINT_PTR id, DWORD)
+                       {
+                           const HWND box = OwnedWindow(g_hBoxOwner);
+                           if (!box)
+                               return;
+                           ::KillTimer(nullptr, id);
+                           for (HWND child = ::GetWindow(box, GW_CHILD); child;
+                                child = ::GetWindow(child, GW_HWNDNEXT))
+                               g_strBoxText += TextOf(child) + "\n";
+                           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+                       });
+        }
+        ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
+        Pump();
+        EXPECT_EQ(settings.m_nMode, row.mode);
+        EXPECT_EQ(settings.m_dwAddress, row.address);
+        EXPECT_EQ(dlg.HasEnded(), row.closes) << "the dialog closes only when accepted";
+        if (!row.closes)
+        {
+            EXPECT_NE(g_strBoxText.find(INVALID_CONFIGURATION_TEXT), std::string::npos)
+                << "the message box said why: " << g_strBoxText;
+        }
+        dlg.DestroyWindow();
+    }
+}
+
+namespace
+{
+// The main window's template with nothing behind it but the window operations, so that the
+// test's own worker is the only one that calls them.
+class CBareMainWindow : public CTemplateDialog
+{
+public:
+    CBareMainWindow() : CTemplateDialog(MainDialogTemplate()) {}
+    std::shared_ptr<CWin32WindowOperations> m_pOperations;
+
+protected:
+    bool OnMessage(UINT message, WPARAM, LPARAM, INT_PTR& result) override
+    {
+        if (message != CWin32WindowOperations::WM_PARVEX_CALL || !m_pOperations)
+            return false;
+        m_pOperations->RunPendingCalls();
+        result = TRUE;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(WindowTemplates, DetachWakesAWaitingWorkerAndNothingReachesTheWindowAfterIt)
+{
+    CBareMainWindow dlg;
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    const HWND list = ::GetDlgItem(window, IDC_DEVICE_LIST);
+    auto operations = std::make_shared<CWin32WindowOperations>(window);
+    dlg.m_pOperations = operations;
+
+    // A worker's call is carried out by the window's thread, which the worker waits for.
+    std::atomic<bool> returned{false};
+    std::thread worker(
+        [&]
+        {
+            operations->AddDeviceLine("TSQ:  first");
+            operations->SelectDeviceLine(0);
+            returned = true;
+        });
+    while (!returned)
+    {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+    // The same call on the window's own thread runs at once.
+    EXPECT_EQ(operations->GetSelectedDeviceLine(), 0);
+
+    // A worker waits for a call the window's thread has not run; then the window goes.
+    std::thread late([&] { operations->AddDeviceLine("TSQ:  late"); });
+    while (operations->PendingCalls() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    operations->Detach();
+    late.join(); // it woke without the window's thread having run anything
+    Pump();
+    EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1) << "nothing reached the window";
+    // From now on reads answer as a window that is gone does.
+    char buffer[8] = {'x'};
+    std::thread reader(
+        [&]
+        {
+            EXPECT_EQ(operations->GetDlgItemText(IDC_STATUS, buffer, sizeof buffer), 0);
+            EXPECT_EQ(operations->GetSelectedDeviceLine(), -1);
+            EXPECT_EQ(operations->GetCurSel(), -1);
+        });
+    reader.join();
+    EXPECT_EQ(buffer[0], '\0');
+    dlg.DestroyWindow();
+}

@@ -1,0 +1,3 @@
+#include "ui/windows/AboutDlg.h"
+
+CAboutDlg::CAboutDlg() : CTemplateDialog(AboutDialogTemplate()) {}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/DialogTemplates.h"
+#include "model/ResourceIds.h"
+#include "ui/windows/Win32.h"
+
+#include <string>
+#include <vector>
+
+// A dialog template of the window model as an in-memory DLGTEMPLATEEX, ready for
+// CreateDialogIndirectParam: 8-point "MS Shell Dlg", the controls in template order with their
+// dialog-unit rectangles, classes and styles. The menu bar is not part of it; it is made from
+// the template's menu table when the dialog opens.
+class CDialogTemplateBuffer
+{
+public:
+    explicit CDialogTemplateBuffer(const DialogTemplate& dialog);
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_Words.data()); }
+
+    static constexpr WORD FONT_POINTS = 8;
+    static constexpr const wchar_t* FONT_FACE = L"MS Shell Dlg";
+    // The icon control shows this icon resource.
+    static constexpr WORD ICON_RESOURCE = IDR_MAINFRAME;
+
+private:
+    void Word(WORD value) { m_Words.push_back(value); }
+    void DWord(DWORD value);
+    void Text(const std::wstring& text);
+    void AlignToDWord();
+
+    std::vector<WORD> m_Words;
+};
+
+// Template texts are ASCII; device texts never go through here.
+std::wstring WideText(const char* text);

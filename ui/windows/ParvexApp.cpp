@@ -1,0 +1,69 @@
+#include "ui/windows/ParvexApp.h"
+
+#include "model/ResourceIds.h"
+#include "search/ParvexState.h"
+#include "ui/windows/AboutDlg.h"
+#include "ui/windows/ParvexDlg.h"
+#include "ui/windows/ProgramHelp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int CParvexApp::Run()
+{
+    InitInstance();
+    return 0;
+}
+
+bool CParvexApp::InitInstance()
+{
+    // The address control of the settings dialog is a common control. Control containers and
+    // HTML help have no use here: the program hosts no embedded control, and F1 shows the
+    // program's own help page.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    std::shared_ptr<CParvexState> state;
+    {
+        CParvexDlg dlg;
+        dlg.DoModal();
+        state = dlg.State();
+    }
+    // The window has cut every worker off; one may still sit in a reply wait of up to 2 s,
+    // and nothing it does from now on can be seen, so the program does not wait for it.
+    if (state && !WaitBrieflyForWorkers(*state))
+    {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return false;
+}
+
+bool CParvexApp::WaitBrieflyForWorkers(CParvexState& state)
+{
+    return state.WaitForWorkers(WORKER_GRACE);
+}
+
+void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)
+{
+    switch (command)
+    {
+    case ID_HELP_ABOUT:
+        OnAppAbout(mainDlg.GetSafeHwnd());
+        break;
+    case ID_SETTINGS_ADVANCED:
+        mainDlg.OnAdvanced();
+        break;
+    case ID_HELP:
+        ShowProgramHelp(mainDlg.GetSafeHwnd());
+        break;
+    default:
+        break;
+    }
+}
+
+void CParvexApp::OnAppAbout(HWND owner)
+{
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal(owner);
+}

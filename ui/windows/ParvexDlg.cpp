@@ -1,0 +1,294 @@
+#include "ui/windows/ParvexDlg.h"
+
+#include "model/ResourceIds.h"
+#include "ui/windows/DeviceListMenu.h"
+#include "ui/windows/ParvexApp.h"
+#include "ui/windows/VPNDlg.h"
+#include "ui/windows/Win32WindowOperations.h"
+
+#include <windowsx.h>
+
+namespace
+{
+constexpr UINT_PTR DEVICE_LIST_SUBCLASS = 1;
+constexpr WPARAM CTRL_C = 3; // the character Ctrl+C types
+} // namespace
+
+CParvexDlg::CParvexDlg() : CParvexDlg(Network{}) {}
+
+CParvexDlg::CParvexDlg(const Network& network)
+    : CTemplateDialog(MainDialogTemplate()), m_Network(network)
+{
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    m_hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                              ::GetSystemMetrics(SM_CXICON),
+                                              ::GetSystemMetrics(SM_CYICON), 0));
+    m_hSmallIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                                   IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                   ::GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+CParvexDlg::~CParvexDlg()
+{
+    CutOffWorkers();
+    DestroyWindow();
+    if (m_hIcon)
+        ::DestroyIcon(m_hIcon);
+    if (m_hSmallIcon)
+        ::DestroyIcon(m_hSmallIcon);
+}
+
+void CParvexDlg::DoDataExchange()
+{
+    m_DeviceListBox = GetDlgItem(IDC_DEVICE_LIST);
+    m_SearchButton = GetDlgItem(IDC_SEARCH_BUTTON);
+    m_ResetButton = GetDlgItem(IDC_RESET_BUTTON);
+    m_AdvancedButton = GetDlgItem(IDC_ADVANCED);
+    m_NewWindowCheck = GetDlgItem(IDC_NEW_WINDOW);
+    m_MacAddressEdit = GetDlgItem(IDC_RESET_MAC);
+    m_ActionCombo = GetDlgItem(IDC_ACTION_COMBO);
+}
+
+BOOL CParvexDlg::OnInitDialog()
+{
+    DoDataExchange();
+
+    // The About item of the system menu, after a separator.
+    if (const HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE))
+    {
+        char strAboutMenu[64] = {};
+        if (::LoadStringA(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, strAboutMenu,
+                          sizeof strAboutMenu) > 0)
+        {
+            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+    ::SendMessageW(m_NewWindowCheck, BM_SETCHECK, BST_UNCHECKED, 0);
+
+    m_pOperations = std::make_shared<CWin32WindowOperations>(m_hWnd);
+    m_pState =
+        CParvexState::Create(m_pOperations, m_Network.hostAddresses, m_Network.nDiscoveryPort);
+    m_pDeviceListMenu = std::make_unique<CDeviceListMenu>(m_hWnd, m_DeviceListBox, m_pState);
+    // Double-clicks anywhere in the list, the blank area below its lines too, and Ctrl+C.
+    ::SetWindowSubclass(m_DeviceListBox, &CParvexDlg::DeviceListProc, DEVICE_LIST_SUBCLASS,
+                        reinterpret_cast<DWORD_PTR>(this));
+
+    // Sets the shared values and starts the first search worker.
+    m_pState->OnInitDialog();
+    PrepareActions(m_pState.get(), m_Actions);
+    // The focus goes to the first tab stop: the device list box.
+    return TRUE;
+}
+
+LRESULT CALLBACK CParvexDlg::DeviceListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR data)
+{
+    auto* dialog = reinterpret_cast<CParvexDlg*>(data);
+    switch (message)
+    {
+    case WM_LBUTTONDBLCLK:
+    {
+        // The list box reports LBN_DBLCLK only over a line; the handler must run for any
+        // double-click, so it is called from here and the notification is not used.
+        const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+        dialog->OnDblclkDeviceList();
+        return result;
+    }
+    case WM_CHAR:
+        if (wParam == CTRL_C)
+        {
+            dialog->m_pDeviceListMenu->OnCopyDeviceDetails();
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(hwnd, &CParvexDlg::DeviceListProc, DEVICE_LIST_SUBCLASS);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+bool CParvexDlg::PreTranslateMessage(MSG& msg)
+{
+    return CTemplateDialog::PreTranslateMessage(msg);
+}
+
+bool CParvexDlg::OnCommand(int id, int code, HWND control)
+{
+    if (!control)
+    {
+        // Menu commands: the window has none of its own, so they go on to the application.
+        CParvexApp::OnCmdMsg(id, *this);
+        return true;
+    }
+    switch (id)
+    {
+    case IDC_SEARCH_BUTTON:
+        if (code == BN_CLICKED)
+            OnSearchButtonClicked();
+        return true;
+    case IDC_DEVICE_LIST:
+        if (code == LBN_SELCHANGE)
+            OnDeviceSelChange();
+        return true;
+    case IDC_EXECUTE:
+        if (code == BN_CLICKED)
+            OnExecute();
+        return true;
+    case IDC_ADVANCED:
+        if (code == BN_CLICKED)
+            OnAdvanced();
+        return true;
+    case IDC_RESET_BUTTON:
+        if (code == BN_CLICKED)
+            OnResetDevice();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CParvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
+{
+    switch (message)
+    {
+    case CWin32WindowOperations::WM_PARVEX_CALL:
+        if (m_pOperations)
+            m_pOperations->RunPendingCalls();
+        result = TRUE;
+        return true;
+    case WM_TIMER:
+        if (wParam != CWin32WindowOperations::REPAINT_TIMER || !m_pOperations)
+            return false;
+        m_pOperations->OnRepaintTimer();
+        result = TRUE;
+        return true;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != IDM_ABOUTBOX)
+            return false;
+        OnSysCommand(static_cast<UINT>(wParam), lParam);
+        result = TRUE;
+        return true;
+    case WM_PAINT:
+        if (!::IsIconic(m_hWnd))
+            return false;
+        OnPaint();
+        result = TRUE;
+        return true;
+    case WM_QUERYDRAGICON:
+        // One of the messages whose dialog result is the procedure's own return value.
+        result = reinterpret_cast<INT_PTR>(m_hIcon);
+        return true;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) != m_DeviceListBox || !m_pDeviceListMenu)
+            return false;
+        m_pDeviceListMenu->OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        result = TRUE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CParvexDlg::OnSysCommand(UINT id, LPARAM)
+{
+    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+        CParvexApp::OnAppAbout(m_hWnd);
+}
+
+void CParvexDlg::OnPaint()
+{
+    PAINTSTRUCT paint;
+    const HDC dc = ::BeginPaint(m_hWnd, &paint);
+    ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int cx = ::GetSystemMetrics(SM_CXICON);
+    const int cy = ::GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    ::GetClientRect(m_hWnd, &rect);
+    // Integer division drops the fraction toward zero, as the drawing rule says.
+    const int x = (rect.right - rect.left - cx + 1) / 2;
+    const int y = (rect.bottom - rect.top - cy + 1) / 2;
+    ::DrawIcon(dc, x, y, m_hIcon);
+    ::EndPaint(m_hWnd, &paint);
+}
+
+void CParvexDlg::OnSearchButtonClicked()
+{
+    m_pState->OnSearchButtonClicked();
+}
+
+void CParvexDlg::OnDeviceSelChange()
+{
+    m_pState->OnDeviceSelChange();
+}
+
+void CParvexDlg::OnDblclkDeviceList()
+{
+    ::OnDblclkDeviceList(m_pState.get());
+}
+
+void CParvexDlg::OnExecute()
+{
+    ::OnExecute(m_pState.get(), m_Actions);
+}
+
+void CParvexDlg::OnAdvanced()
+{
+    CVPNDlg vpndlg(this);
+    vpndlg.DoModal(m_hWnd);
+}
+
+void CParvexDlg::OnResetDevice()
+{
+    ::OnResetDevice(m_pState.get());
+}
+
+std::uint32_t CParvexDlg::GetCustomBroadcast() const
+{
+    return m_pState->GetCustomBroadcast();
+}
+
+void CParvexDlg::SetCustomBroadcast(std::uint32_t address)
+{
+    m_pState->SetCustomBroadcast(address);
+}
+
+std::int32_t CParvexDlg::GetBroadcastMode() const
+{
+    return m_pState->GetBroadcastMode();
+}
+
+void CParvexDlg::SetBroadcastMode(std::int32_t mode)
+{
+    m_pState->SetBroadcastMode(mode);
+}
+
+void CParvexDlg::OnOK()
+{
+    CutOffWorkers();
+    CTemplateDialog::OnOK();
+}
+
+void CParvexDlg::OnCancel()
+{
+    CutOffWorkers();
+    CTemplateDialog::OnCancel();
+}
+
+void CParvexDlg::CutOffWorkers()
+{
+    if (m_bCutOff || !m_pState)
+        return;
+    m_bCutOff = true;
+    // First the operations: from here on no call posts to this window, and a worker waiting
+    // for one wakes up. Then the state: the close signal ends pauses and tells workers to go.
+    m_pOperations->Detach();
+    m_pState->Close();
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, CWin32WindowOperations::REPAINT_TIMER);
+}

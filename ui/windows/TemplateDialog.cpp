@@ -1,0 +1,327 @@
+#include "ui/windows/TemplateDialog.h"
+
+#include "model/KeyRules.h"
+#include "model/ResourceIds.h"
+#include "ui/windows/ProgramHelp.h"
+
+#include <string>
+
+namespace
+{
+bool IsPushButton(HWND control)
+{
+    wchar_t name[16] = {};
+    if (!::GetClassNameW(control, name, 16) || ::lstrcmpiW(name, L"Button") != 0)
+        return false;
+    const LONG_PTR type = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool IsDroppedComboBox(HWND control)
+{
+    for (HWND window = control; window; window = ::GetParent(window))
+    {
+        wchar_t name[16] = {};
+        if (::GetClassNameW(window, name, 16) && ::lstrcmpiW(name, L"ComboBox") == 0)
+            return ::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (::GetWindowLongPtrW(window, GWL_STYLE) & WS_POPUP)
+            break;
+    }
+    return false;
+}
+
+bool NoModifiers()
+{
+    return ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
+           ::GetKeyState(VK_MENU) >= 0;
+}
+} // namespace
+
+CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate)
+    : m_Template(dialogTemplate), m_Buffer(dialogTemplate)
+{
+}
+
+CTemplateDialog::~CTemplateDialog()
+{
+    DestroyWindow();
+}
+
+std::string CTemplateDialog::ApplicationName()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length);
+    name = name.substr(name.find_last_of("\\/") + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+HWND CTemplateDialog::Create(HWND owner)
+{
+    m_bEnded = false;
+    m_nResult = -1;
+    return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), m_Buffer.Get(), owner,
+                                        &CTemplateDialog::DialogProc,
+                                        reinterpret_cast<LPARAM>(this));
+}
+
+void CTemplateDialog::DestroyWindow()
+{
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+    if (m_hMenu)
+        ::DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
+}
+
+INT_PTR CTemplateDialog::DoModal(HWND owner)
+{
+    // Modal over the owner's top-level window, as a dialog box is.
+    if (owner)
+        owner = ::GetAncestor(owner, GA_ROOT);
+    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+    if (!Create(owner))
+        return -1;
+    if (ownerWasEnabled)
+        ::EnableWindow(owner, FALSE);
+    ::ShowWindow(m_hWnd, SW_SHOW);
+
+    bool quit = false;
+    WPARAM quitCode = 0;
+    MSG msg;
+    while (!m_bEnded)
+    {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0)
+        {
+            quit = got == 0;
+            quitCode = msg.wParam;
+            break;
+        }
+        if (PreTranslateMessage(msg))
+            continue;
+        if (!::IsDialogMessageW(m_hWnd, &msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    // The owner takes the activation back before this window goes, so it does not fall to
+    // another program's window.
+    if (ownerWasEnabled)
+        ::EnableWindow(owner, TRUE);
+    if (owner && ::GetActiveWindow() == m_hWnd)
+        ::SetActiveWindow(owner);
+    DestroyWindow();
+    if (quit)
+        ::PostQuitMessage(static_cast<int>(quitCode));
+    return m_nResult;
+}
+
+void CTemplateDialog::EndDialog(INT_PTR result)
+{
+    m_nResult = result;
+    m_bEnded = true;
+    // Wakes the loop in case nothing else is queued.
+    if (m_hWnd)
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+}
+
+bool CTemplateDialog::PreTranslateMessage(MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || !m_hWnd)
+        return false;
+    if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd))
+        return false;
+    return HandleDialogKey(msg);
+}
+
+bool CTemplateDialog::HandleDialogKey(const MSG& msg)
+{
+    DialogKey key = DialogKey::Other;
+    if (msg.wParam == VK_RETURN && NoModifiers())
+        key = DialogKey::Enter;
+    else if (msg.wParam == VK_ESCAPE)
+        key = DialogKey::Escape;
+    else if (msg.wParam == VK_F1 && NoModifiers())
+        key = DialogKey::F1;
+    if (key == DialogKey::Other)
+        return false;
+    // An open drop-down list takes Enter and Esc itself: they close the list, not the dialog.
+    if (key != DialogKey::F1 && IsDroppedComboBox(msg.hwnd))
+        return false;
+
+    const HWND focus = ::GetFocus();
+    KeyContext context;
+    context.bFocusOnEnabledPushButton =
+        focus && ::IsChild(m_hWnd, focus) && IsPushButton(focus) && ::IsWindowEnabled(focus);
+    HWND defaultButton = nullptr;
+    for (const ControlTemplate& control : m_Template.controls)
+    {
+        if (control.kind == ControlKind::DefPushButton)
+            defaultButton = GetDlgItem(control.nId);
+    }
+    context.bHasDefaultButton = defaultButton != nullptr;
+    context.bDefaultButtonEnabled = defaultButton && ::IsWindowEnabled(defaultButton);
+
+    switch (DecideKeyAction(key, context))
+    {
+    case KeyAction::ClickFocusedButton:
+        ::SendMessageW(focus, BM_CLICK, 0, 0);
+        break;
+    case KeyAction::ClickDefaultButton:
+        ::SendMessageW(defaultButton, BM_CLICK, 0, 0);
+        break;
+    case KeyAction::Ignore:
+        break;
+    case KeyAction::OkCommand:
+        ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        break;
+    case KeyAction::CancelCommand:
+        ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        break;
+    case KeyAction::ShowHelp:
+        OnHelp();
+        break;
+    case KeyAction::PassOn:
+        return false;
+    }
+    return true;
+}
+
+void CTemplateDialog::CreateMenuBar()
+{
+    if (m_Template.menu.empty())
+        return;
+    m_hMenu = ::CreateMenu();
+    HMENU popup = nullptr;
+    const char* popupName = nullptr;
+    for (const MenuItemTemplate& item : m_Template.menu)
+    {
+        if (!popupName || std::string(popupName) != item.pszPopup)
+        {
+            popup = ::CreatePopupMenu();
+            popupName = item.pszPopup;
+            ::AppendMenuW(m_hMenu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                          WideText(item.pszPopup).c_str());
+        }
+        ::AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.nCommand),
+                      WideText(item.pszItem).c_str());
+    }
+    ::SetMenu(m_hWnd, m_hMenu);
+
+    // The template measures the client area; the menu bar comes on top of it.
+    RECT client{0, 0, m_Template.nWidth, m_Template.nHeight};
+    ::MapDialogRect(m_hWnd, &client);
+    ::AdjustWindowRectEx(&client, static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)), TRUE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    int x = window.left;
+    int y = window.top;
+    if (m_Template.nStyle & DS_CENTRED)
+    {
+        x = work.left + (work.right - work.left - width) / 2;
+        y = work.top + (work.bottom - work.top - height) / 2;
+    }
+    ::SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK CTemplateDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CTemplateDialog* dialog = nullptr;
+    if (message == WM_INITDIALOG)
+    {
+        dialog = reinterpret_cast<CTemplateDialog*>(lParam);
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        dialog->m_hWnd = hwnd;
+    }
+    else
+    {
+        dialog = reinterpret_cast<CTemplateDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
+    }
+    if (!dialog)
+        return FALSE;
+    if (message == WM_NCDESTROY)
+    {
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+        dialog->m_hWnd = nullptr;
+        return FALSE;
+    }
+    return dialog->HandleMessage(message, wParam, lParam);
+}
+
+INT_PTR CTemplateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG:
+        CreateMenuBar();
+        return OnInitDialog();
+    case WM_COMMAND:
+    {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        if (id == IDOK && (code == BN_CLICKED || !control))
+        {
+            OnOK();
+            return TRUE;
+        }
+        if (id == IDCANCEL && (code == BN_CLICKED || !control))
+        {
+            OnCancel();
+            return TRUE;
+        }
+        return OnCommand(id, code, control) ? TRUE : FALSE;
+    }
+    case WM_CLOSE:
+        OnCancel();
+        return TRUE;
+    case WM_HELP:
+        OnHelp();
+        return TRUE;
+    default:
+        break;
+    }
+    INT_PTR result = FALSE;
+    if (OnMessage(message, wParam, lParam, result))
+        return result;
+    return FALSE;
+}
+
+BOOL CTemplateDialog::OnInitDialog()
+{
+    return TRUE;
+}
+
+void CTemplateDialog::OnOK()
+{
+    EndDialog(IDOK);
+}
+
+void CTemplateDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CTemplateDialog::OnHelp()
+{
+    ShowProgramHelp(m_hWnd);
+}
+
+bool CTemplateDialog::OnCommand(int, int, HWND)
+{
+    return false;
+}
+
+bool CTemplateDialog::OnMessage(UINT, WPARAM, LPARAM, INT_PTR&)
+{
+    return false;
+}

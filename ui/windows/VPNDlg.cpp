@@ -1,0 +1,57 @@
+#include "ui/windows/VPNDlg.h"
+
+#include "model/BroadcastSettings.h"
+#include "model/ResourceIds.h"
+#include "model/SettingsOutcome.h"
+
+CBroadcastSettings* CVPNDlg::s_pMainDlg = nullptr;
+
+CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg) : CTemplateDialog(VPNDialogTemplate())
+{
+    s_pMainDlg = mainDlg;
+}
+
+void CVPNDlg::DoDataExchange()
+{
+    m_CustomBroadcastCheck = GetDlgItem(IDC_CUSTOM_BROADCAST_CHECK);
+    m_AddressCtrl = GetDlgItem(IDC_VPN_ADDRESS);
+    m_StandardBroadcastCheck = GetDlgItem(IDC_STANDARD_BROADCAST_CHECK);
+}
+
+BOOL CVPNDlg::OnInitDialog()
+{
+    DoDataExchange();
+    // The address control takes the address as one number, first field most significant.
+    ::SendMessageW(m_AddressCtrl, IPM_SETADDRESS, 0,
+                   static_cast<LPARAM>(s_pMainDlg->GetCustomBroadcast()));
+    const std::int32_t mode = s_pMainDlg->GetBroadcastMode();
+    ::SendMessageW(m_CustomBroadcastCheck, BM_SETCHECK,
+                   IsCustomChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(m_StandardBroadcastCheck, BM_SETCHECK,
+                   IsStandardChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
+    // The focus goes to the first tab stop, the Configure button.
+    return TRUE;
+}
+
+void CVPNDlg::OnOK()
+{
+    DWORD address = 0;
+    // The count of filled fields does not matter: a blank field is an intended 0.
+    ::SendMessageW(m_AddressCtrl, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    m_dwAddress = address;
+    const bool custom = ::SendMessageW(m_CustomBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool standard =
+        ::SendMessageW(m_StandardBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const SettingsOutcome outcome = DecideSettingsOutcome(custom, standard, m_dwAddress);
+    if (outcome.bAccepted)
+    {
+        // Before the mode: a worker that reads the new mode must find the new address.
+        if (outcome.bSetAddress)
+            s_pMainDlg->SetCustomBroadcast(outcome.dwAddress);
+        s_pMainDlg->SetBroadcastMode(outcome.nMode);
+        CTemplateDialog::OnOK();
+        return;
+    }
+    ::MessageBoxA(m_hWnd, INVALID_CONFIGURATION_TEXT, ApplicationName().c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
