@@ -3,36 +3,14 @@
 #include "discovery/DiscoveryRequests.h"
 #include "discovery/ReplyParser.h"
 
-#include <mutex>
-
-namespace
-{
-// Live channels; the first starts the socket library and the last cleans it up.
-std::mutex g_LibraryLock;
-int s_nInstanceCount = 0;
-} // namespace
-
 CDiscoverySocket::CDiscoverySocket(std::uint16_t destinationPort, int receiveBufferRequest)
     : m_nDestPort(destinationPort), m_nReceiveBufferRequest(receiveBufferRequest)
 {
-    std::lock_guard lock(g_LibraryLock);
-    if (s_nInstanceCount == 0)
-        platform::StartSocketLibrary();
-    ++s_nInstanceCount;
 }
 
 CDiscoverySocket::~CDiscoverySocket()
 {
     CloseSocket();
-    std::lock_guard lock(g_LibraryLock);
-    if (--s_nInstanceCount == 0)
-        platform::CleanupSocketLibrary();
-}
-
-int CDiscoverySocket::InstanceCount()
-{
-    std::lock_guard lock(g_LibraryLock);
-    return s_nInstanceCount;
 }
 
 int CDiscoverySocket::GetTagValue(std::string_view text, std::string_view name, int mode,

@@ -3,6 +3,7 @@
 #include "discovery/DatagramQueue.h"
 #include "discovery/DeviceDescription.h"
 #include "discovery/DiscoveryProtocol.h"
+#include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 
 #include <cstdint>
@@ -60,7 +61,6 @@ public:
     bool IsArmed() const { return m_bArmed; }
     int GrantedReceiveBuffer() const { return m_nGrantedReceiveBuffer; }
     int PassedOverCount() const { return m_nPassedOver; }
-    static int InstanceCount();
 
 private:
     bool Open(std::uint32_t address);
@@ -76,6 +76,8 @@ private:
         int microseconds = 0;
     };
 
+    // Keeps the socket library started for the channel's life (made first, given back last).
+    platform::CSocketLibrary m_SocketLibrary;
     Timeout m_Timeout;
     platform::SocketHandle m_Socket = platform::NO_SOCKET;
     std::uint32_t m_dwDestAddr = 0;

@@ -1,5 +1,7 @@
 #include "platform/HostAddresses.h"
 
+#include "platform/SocketLibrary.h"
+
 #include <winsock2.h>
 
 #include <array>
@@ -11,8 +13,7 @@ std::vector<std::uint32_t> GetHostAddresses()
 {
     // The host name's address list names every adapter's address here. The lookup needs the
     // socket library, which a live channel keeps started; take a share of our own for it.
-    WSADATA data;
-    const bool started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    const CSocketLibrary library;
     std::vector<std::uint32_t> addresses;
     std::array<char, 128> szHostName{};
     if (::gethostname(szHostName.data(), static_cast<int>(szHostName.size())) == 0)
@@ -26,8 +27,6 @@ std::vector<std::uint32_t> GetHostAddresses()
                 addresses.push_back(ntohl(address.s_addr));
             }
     }
-    if (started)
-        ::WSACleanup();
     return addresses;
 }
 } // namespace platform

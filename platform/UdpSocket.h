@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The few socket calls the discovery channel makes, over the system's socket library.
+// The few socket calls the discovery channel makes, over the system's socket library; their
+// caller holds a share of it (platform/SocketLibrary.h).
 // Addresses are IPv4 numbers in host order; only this layer turns them into network order.
 namespace platform
 {
@@ -12,13 +13,6 @@ using SocketHandle = std::uintptr_t;
 using SocketHandle = int;
 #endif
 extern const SocketHandle NO_SOCKET;
-
-// Process-wide start-up and clean-up of the socket library (a no-op where none is needed).
-// The counters let tests see that the library was started and cleaned up again.
-void StartSocketLibrary();
-void CleanupSocketLibrary();
-int SocketLibraryStartCount();
-int SocketLibraryCleanupCount();
 
 SocketHandle OpenUdpSocket();
 void CloseSocket(SocketHandle socket);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
@@ -16,9 +15,6 @@ const SocketHandle NO_SOCKET = -1;
 
 namespace
 {
-std::atomic<int> g_nStarts{0};
-std::atomic<int> g_nCleanups{0};
-
 sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
 {
     sockaddr_in target{};
@@ -28,23 +24,6 @@ sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
     return target;
 }
 } // namespace
-
-void StartSocketLibrary()
-{
-    ++g_nStarts;
-}
-void CleanupSocketLibrary()
-{
-    ++g_nCleanups;
-}
-int SocketLibraryStartCount()
-{
-    return g_nStarts;
-}
-int SocketLibraryCleanupCount()
-{
-    return g_nCleanups;
-}
 
 SocketHandle OpenUdpSocket()
 {

@@ -5,45 +5,17 @@
 #include <mswsock.h>
 #include <ws2tcpip.h>
 
-#include <atomic>
-
 namespace platform
 {
 const SocketHandle NO_SOCKET = INVALID_SOCKET;
 
 namespace
 {
-WSADATA g_wsaData; // written by the start-up; nothing reads it
-std::atomic<int> g_nStarts{0};
-std::atomic<int> g_nCleanups{0};
-
 SOCKET Native(SocketHandle socket)
 {
     return static_cast<SOCKET>(socket);
 }
 } // namespace
-
-void StartSocketLibrary()
-{
-    // A failed start-up shows later as a failed socket creation.
-    ::WSAStartup(MAKEWORD(2, 2), &g_wsaData);
-    ++g_nStarts;
-}
-
-void CleanupSocketLibrary()
-{
-    ::WSACleanup();
-    ++g_nCleanups;
-}
-
-int SocketLibraryStartCount()
-{
-    return g_nStarts;
-}
-int SocketLibraryCleanupCount()
-{
-    return g_nCleanups;
-}
 
 SocketHandle OpenUdpSocket()
 {

@@ -1,22 +1,18 @@
 #include "support/UdpPeer.h"
 
+#include "platform/DatagramDestination.h"
+
 #ifdef _WIN32
 #include <winsock2.h>
 
-#include <mswsock.h>
 #include <ws2tcpip.h>
-
-#include <array>
-#include <cstring>
 using socklen_t = int;
 namespace
 {
-// The socket library stays started for the test program's whole life.
-const bool g_bStarted = [] {
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-}();
-int CloseNative(std::intptr_t socket) { return ::closesocket(static_cast<SOCKET>(socket)); }
+int CloseNative(std::intptr_t socket)
+{
+    return ::closesocket(static_cast<SOCKET>(socket));
+}
 int Poll(std::intptr_t socket, int timeoutMs)
 {
     WSAPOLLFD watched{static_cast<SOCKET>(socket), POLLRDNORM, 0};
@@ -28,51 +24,10 @@ int Poll(std::intptr_t socket, int timeoutMs)
 int BindOrBindAll(std::intptr_t socket, sockaddr_in& local)
 {
     const SOCKET native = static_cast<SOCKET>(socket);
-    const DWORD on = 1;
-    ::setsockopt(native, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on);
     if (::bind(native, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0)
         return 0;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     return ::bind(native, reinterpret_cast<sockaddr*>(&local), sizeof local);
-}
-
-// One datagram with the address it was sent to (0 when the system does not say).
-int ReceiveAddressed(std::intptr_t socket, std::vector<std::uint8_t>& room, sockaddr_in& from,
-                     std::uint32_t& to)
-{
-    const SOCKET native = static_cast<SOCKET>(socket);
-    GUID id = WSAID_WSARECVMSG;
-    LPFN_WSARECVMSG recvMsg = nullptr;
-    DWORD returned = 0;
-    ::WSAIoctl(native, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &recvMsg, sizeof recvMsg,
-               &returned, nullptr, nullptr);
-    if (!recvMsg)
-    {
-        int fromLength = sizeof from;
-        return ::recvfrom(native, reinterpret_cast<char*>(room.data()),
-                          static_cast<int>(room.size()), 0, reinterpret_cast<sockaddr*>(&from),
-                          &fromLength);
-    }
-    WSABUF data{static_cast<ULONG>(room.size()), reinterpret_cast<char*>(room.data())};
-    alignas(WSACMSGHDR) std::array<char, WSA_CMSG_SPACE(sizeof(IN_PKTINFO))> control{};
-    WSAMSG message{};
-    message.name = reinterpret_cast<sockaddr*>(&from);
-    message.namelen = sizeof from;
-    message.lpBuffers = &data;
-    message.dwBufferCount = 1;
-    message.Control = {static_cast<ULONG>(control.size()), control.data()};
-    DWORD length = 0;
-    if (recvMsg(native, &message, &length, nullptr, nullptr) != 0)
-        return -1;
-    for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header;
-         header = WSA_CMSG_NXTHDR(&message, header))
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
-        {
-            IN_PKTINFO info{};
-            std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
-            to = ntohl(info.ipi_addr.s_addr);
-        }
-    return static_cast<int>(length);
 }
 } // namespace
 #else
@@ -83,7 +38,10 @@ int ReceiveAddressed(std::intptr_t socket, std::vector<std::uint8_t>& room, sock
 #include <unistd.h>
 namespace
 {
-int CloseNative(std::intptr_t socket) { return ::close(static_cast<int>(socket)); }
+int CloseNative(std::intptr_t socket)
+{
+    return ::close(static_cast<int>(socket));
+}
 int Poll(std::intptr_t socket, int timeoutMs)
 {
     pollfd watched{static_cast<int>(socket), POLLIN, 0};
@@ -94,14 +52,6 @@ int Poll(std::intptr_t socket, int timeoutMs)
 int BindOrBindAll(std::intptr_t socket, sockaddr_in& local)
 {
     return ::bind(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), sizeof local);
-}
-
-int ReceiveAddressed(std::intptr_t socket, std::vector<std::uint8_t>& room, sockaddr_in& from,
-                     std::uint32_t&)
-{
-    socklen_t fromLength = sizeof from;
-    return static_cast<int>(::recvfrom(static_cast<int>(socket), room.data(), room.size(), 0,
-                                       reinterpret_cast<sockaddr*>(&from), &fromLength));
 }
 } // namespace
 #endif
@@ -116,6 +66,7 @@ CUdpPeer::CUdpPeer(std::uint32_t address, std::uint16_t port)
     const auto* option = reinterpret_cast<const char*>(&on);
     ::setsockopt(Native(), SOL_SOCKET, SO_BROADCAST, option, sizeof on);
     ::setsockopt(Native(), SOL_SOCKET, SO_REUSEADDR, option, sizeof on);
+    platform::ReportDestinations(Native());
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
@@ -139,7 +90,6 @@ std::optional<CUdpPeer::Datagram> CUdpPeer::Receive(std::chrono::milliseconds ti
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Datagram datagram;
-    sockaddr_in from{};
     int length = -1;
     for (;;)
     {
@@ -149,17 +99,16 @@ std::optional<CUdpPeer::Datagram> CUdpPeer::Receive(std::chrono::milliseconds ti
             return std::nullopt;
         datagram.bytes.resize(65536);
         std::uint32_t to = 0;
-        length = ReceiveAddressed(m_Socket, datagram.bytes, from, to);
+        length = platform::ReceiveWithDestination(Native(), datagram.bytes.data(),
+                                                  static_cast<int>(datagram.bytes.size()),
+                                                  &datagram.fromAddress, &datagram.fromPort, &to);
         if (length < 0)
             return std::nullopt;
-        // Only on Windows is the address named, and only there does a peer meant for one
-        // broadcast address hear the others too.
+        // Only on Windows does a peer meant for one broadcast address hear the others too.
         if (to == 0 || m_dwAddress == 0 || to == m_dwAddress)
             break;
     }
     datagram.bytes.resize(static_cast<std::size_t>(length));
-    datagram.fromAddress = ntohl(from.sin_addr.s_addr);
-    datagram.fromPort = ntohs(from.sin_port);
     return datagram;
 }
 

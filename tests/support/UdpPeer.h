@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SocketLibrary.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -34,10 +36,17 @@ public:
 
 private:
 #ifdef _WIN32
-    std::uintptr_t Native() const { return static_cast<std::uintptr_t>(m_Socket); }
+    std::uintptr_t Native() const
+    {
+        return static_cast<std::uintptr_t>(m_Socket);
+    }
 #else
-    int Native() const { return static_cast<int>(m_Socket); }
+    int Native() const
+    {
+        return static_cast<int>(m_Socket);
+    }
 #endif
+    platform::CSocketLibrary m_SocketLibrary; // made before the socket, given back after it
     std::intptr_t m_Socket = -1;
     std::uint32_t m_dwAddress = 0; // what it was bound to
     std::uint16_t m_nPort = 0;

@@ -7,7 +7,8 @@ set(PARVEX_POSIX_ONLY_TESTS
     unit/platform/ShellOpenProcessTest.cpp
     unit/platform/ShellOpenTest.cpp
     unit/actions/DesktopBrowserTest.cpp
-    # recvmsg with IP_PKTINFO; tests/windows/actions/DestinationPeerWindows.cpp takes its place
+    # the destination peer's POSIX socket calls; tests/windows/actions/DestinationPeerWindows.cpp
+    # takes its place
     unit/actions/DestinationPeer.cpp
 )
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/DiscoveryProtocol.h"
+#include "platform/SocketLibrary.h"
 #include "tools/sim/SimDevice.h"
 #include "tools/sim/SimLog.h"
 #include "tools/sim/SimReplies.h"
@@ -90,6 +91,7 @@ private:
     CSimFlood* m_pFlood = nullptr;
     std::deque<PendingAnswer> m_Pending;
     std::vector<std::uint8_t> m_ReceiveBuffer;
+    platform::CSocketLibrary m_SocketLibrary; // kept until the socket is closed
 #ifdef _WIN32
     std::uintptr_t m_hSocket = ~std::uintptr_t{0}; // INVALID_SOCKET
     void* m_hSocketEvent = nullptr;                // set while the socket has datagrams

@@ -15,7 +15,7 @@
 #include <fstream>
 
 // The parts of the server that every system shares: the devices' answers and their pacing, and
-// the ready file. The socket and the wait for work are SimServer.cpp's (POSIX) and
+// the ready file. The socket and the wait for work are SimServerPosix.cpp's and
 // SimServerWindows.cpp's.
 
 namespace

@@ -1,5 +1,6 @@
 #include "tools/sim/SimServer.h"
 
+#include "platform/DatagramDestination.h"
 #include "tools/sim/SimFlood.h"
 
 #include <winsock2.h>
@@ -13,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-// The simulator's socket and wait on Windows: Windows Sockets 2, WSARecvMsg for the address a
-// request was sent to, and the console's control events as stop requests.
+// The simulator's socket and wait on Windows: Windows Sockets 2, and the console's control events
+// as stop requests.
 
 namespace
 {
@@ -30,15 +31,6 @@ HANDLE g_hStopEvent = nullptr;
 // Set by the loop when it has ended, so that a closing console waits for the summary line.
 HANDLE g_hEndedEvent = nullptr;
 std::atomic<DWORD> g_nStopControl{0};
-LPFN_WSARECVMSG g_pRecvMsg = nullptr;
-
-// Windows Sockets is started before main, for the whole run: main already parses the bind
-// address with inet_pton.
-const int g_nSocketsStarted = []
-{
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data);
-}();
 
 BOOL WINAPI OnConsoleControl(DWORD control)
 {
@@ -129,9 +121,9 @@ bool CSimServer::BlockStopSignals()
 
 bool CSimServer::Start(std::string& error)
 {
-    if (g_nSocketsStarted != 0)
+    if (m_SocketLibrary.StartResult() != 0)
     {
-        error = "cannot start Windows Sockets: " + ErrorText(g_nSocketsStarted);
+        error = "cannot start Windows Sockets: " + ErrorText(m_SocketLibrary.StartResult());
         return false;
     }
 
@@ -149,14 +141,9 @@ bool CSimServer::Start(std::string& error)
     DWORD returned = 0;
     ::WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
                nullptr);
-    // The log names the address each request was sent to, broadcast or not. Without WSARecvMsg
-    // that address is unknown and logged as 0.0.0.0.
-    const DWORD on = 1;
-    ::setsockopt(socket, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on);
-    GUID recvMsgId = WSAID_WSARECVMSG;
-    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &recvMsgId, sizeof recvMsgId,
-                   &g_pRecvMsg, sizeof g_pRecvMsg, &returned, nullptr, nullptr) != 0)
-        g_pRecvMsg = nullptr;
+    // The log names the address each request was sent to, broadcast or not; where the system
+    // cannot say, that address is logged as 0.0.0.0.
+    platform::ReportDestinations(m_hSocket);
     GrowBuffer(socket, SO_RCVBUF);
     GrowBuffer(socket, SO_SNDBUF);
 
@@ -223,50 +210,18 @@ int CSimServer::Run()
 
 void CSimServer::ReadRequests()
 {
-    const SOCKET socket = Native(m_hSocket);
     for (int count = 0; count < RECEIVE_BATCH; ++count)
     {
-        sockaddr_in from{};
-        int length = 0;
+        std::uint32_t source = 0;
+        std::uint16_t sourcePort = 0;
         std::uint32_t destination = 0;
-        if (g_pRecvMsg)
-        {
-            WSABUF room{static_cast<ULONG>(m_ReceiveBuffer.size()),
-                        reinterpret_cast<char*>(m_ReceiveBuffer.data())};
-            alignas(WSACMSGHDR) std::array<char, WSA_CMSG_SPACE(sizeof(IN_PKTINFO))> control{};
-            WSAMSG message{};
-            message.name = reinterpret_cast<sockaddr*>(&from);
-            message.namelen = sizeof from;
-            message.lpBuffers = &room;
-            message.dwBufferCount = 1;
-            message.Control = {static_cast<ULONG>(control.size()), control.data()};
-            DWORD received = 0;
-            if (g_pRecvMsg(socket, &message, &received, nullptr, nullptr) != 0)
-                return; // drained, or an error that the next turn of the loop sees again
-            length = static_cast<int>(received);
-            for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header;
-                 header = WSA_CMSG_NXTHDR(&message, header))
-            {
-                if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
-                {
-                    IN_PKTINFO info{};
-                    std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
-                    destination = ntohl(info.ipi_addr.s_addr);
-                }
-            }
-        }
-        else
-        {
-            int fromLength = sizeof from;
-            length = ::recvfrom(socket, reinterpret_cast<char*>(m_ReceiveBuffer.data()),
-                                static_cast<int>(m_ReceiveBuffer.size()), 0,
-                                reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (length == SOCKET_ERROR)
-                return;
-        }
-
-        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)},
-                  ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), destination);
+        const int length = platform::ReceiveWithDestination(
+            m_hSocket, m_ReceiveBuffer.data(), static_cast<int>(m_ReceiveBuffer.size()), &source,
+            &sourcePort, &destination);
+        if (length < 0)
+            return; // drained, or an error that the next turn of the loop sees again
+        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)}, source, sourcePort,
+                  destination);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/SocketLibrary.h"
 #include "tools/sim/SimDevice.h"
 #include "tools/sim/SimFaults.h"
 #include "tools/sim/SimFlood.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     // Before anything else, so that a stop request that comes early still ends cleanly.
     if (!CSimServer::BlockStopSignals())
         return Fail("cannot block the stop signals", 1);
+    // Held for the whole run: the addresses are parsed by the socket library, too.
+    const platform::CSocketLibrary socketLibrary;
 
     CLI::App app{"parvex-sim: answers discovery requests as any number of encoder devices on "
                  "one UDP socket, and logs every datagram it receives as one JSON line.",

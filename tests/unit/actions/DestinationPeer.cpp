@@ -1,19 +1,18 @@
 #include "DestinationPeer.h"
 
+#include "platform/DatagramDestination.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstring>
-
 CDestinationPeer::CDestinationPeer()
 {
     m_Socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const int on = 1;
-    ::setsockopt(m_Socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    platform::ReportDestinations(m_Socket);
     ::setsockopt(m_Socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -40,31 +39,12 @@ CDestinationPeer::Receive(std::chrono::milliseconds timeout)
         return std::nullopt;
     Datagram datagram;
     datagram.bytes.resize(65536);
-    sockaddr_in from{};
-    iovec data{datagram.bytes.data(), datagram.bytes.size()};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    const ssize_t length = ::recvmsg(m_Socket, &message, 0);
+    const int length = platform::ReceiveWithDestination(
+        m_Socket, datagram.bytes.data(), static_cast<int>(datagram.bytes.size()),
+        &datagram.fromAddress, &datagram.fromPort, &datagram.toAddress);
     if (length < 0)
         return std::nullopt;
     datagram.bytes.resize(static_cast<std::size_t>(length));
-    datagram.fromAddress = ntohl(from.sin_addr.s_addr);
-    datagram.fromPort = ntohs(from.sin_port);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-    {
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
-        {
-            in_pktinfo info{};
-            std::memcpy(&info, CMSG_DATA(header), sizeof info);
-            datagram.toAddress = ntohl(info.ipi_addr.s_addr);
-        }
-    }
     return datagram;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SocketLibrary.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -36,6 +38,7 @@ public:
     }
 
 private:
+    platform::CSocketLibrary m_SocketLibrary; // made before the socket, given back after it
     int m_Socket = -1;
     std::uint16_t m_nPort = 0;
 };

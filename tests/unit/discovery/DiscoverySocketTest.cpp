@@ -1,5 +1,6 @@
 #include "discovery/DiscoverySocket.h"
 #include "discovery/DiscoveryRequests.h"
+#include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 #include "support/EmptyNetwork.h"
 #include "support/IsolatedNetwork.h"
@@ -356,28 +357,28 @@ TEST_F(DiscoverySocketTest, ReceiveBufferIsGrownForBursts)
 
 TEST(DiscoverySocketLibrary, CountStartsTheLibraryAgainAfterTheLastChannel)
 {
-    ASSERT_EQ(CDiscoverySocket::InstanceCount(), 0);
-    const int starts = platform::SocketLibraryStartCount();
-    const int cleanups = platform::SocketLibraryCleanupCount();
+    ASSERT_EQ(platform::CSocketLibrary::ShareCount(), 0);
+    const int starts = platform::CSocketLibrary::StartCount();
+    const int cleanups = platform::CSocketLibrary::CleanupCount();
     {
         CDiscoverySocket first;
         CDiscoverySocket second;
-        EXPECT_EQ(CDiscoverySocket::InstanceCount(), 2);
-        EXPECT_EQ(platform::SocketLibraryStartCount(), starts + 1);
+        EXPECT_EQ(platform::CSocketLibrary::ShareCount(), 2);
+        EXPECT_EQ(platform::CSocketLibrary::StartCount(), starts + 1);
     }
-    EXPECT_EQ(CDiscoverySocket::InstanceCount(), 0);
-    EXPECT_EQ(platform::SocketLibraryCleanupCount(), cleanups + 1);
+    EXPECT_EQ(platform::CSocketLibrary::ShareCount(), 0);
+    EXPECT_EQ(platform::CSocketLibrary::CleanupCount(), cleanups + 1);
     {
         CDiscoverySocket again;
-        EXPECT_EQ(platform::SocketLibraryStartCount(), starts + 2);
+        EXPECT_EQ(platform::CSocketLibrary::StartCount(), starts + 2);
     }
-    EXPECT_EQ(platform::SocketLibraryCleanupCount(), cleanups + 2);
+    EXPECT_EQ(platform::CSocketLibrary::CleanupCount(), cleanups + 2);
 }
 
 TEST(DiscoverySocketLibrary, ConcurrentChannelsKeepTheCountExact)
 {
-    const int starts = platform::SocketLibraryStartCount();
-    const int cleanups = platform::SocketLibraryCleanupCount();
+    const int starts = platform::CSocketLibrary::StartCount();
+    const int cleanups = platform::CSocketLibrary::CleanupCount();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back(
@@ -388,7 +389,7 @@ TEST(DiscoverySocketLibrary, ConcurrentChannelsKeepTheCountExact)
             });
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(CDiscoverySocket::InstanceCount(), 0);
-    EXPECT_EQ(platform::SocketLibraryStartCount() - starts,
-              platform::SocketLibraryCleanupCount() - cleanups);
+    EXPECT_EQ(platform::CSocketLibrary::ShareCount(), 0);
+    EXPECT_EQ(platform::CSocketLibrary::StartCount() - starts,
+              platform::CSocketLibrary::CleanupCount() - cleanups);
 }

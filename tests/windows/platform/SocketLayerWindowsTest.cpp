@@ -1,4 +1,5 @@
 #include "platform/HostAddresses.h"
+#include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 
 #include "support/IsolatedNetwork.h"
@@ -24,16 +25,6 @@ bool LibraryIsStarted()
     ::closesocket(probe);
     return true;
 }
-
-// One start-up for the length of a test.
-class CLibraryShare
-{
-public:
-    CLibraryShare() { platform::StartSocketLibrary(); }
-    ~CLibraryShare() { platform::CleanupSocketLibrary(); }
-    CLibraryShare(const CLibraryShare&) = delete;
-    CLibraryShare& operator=(const CLibraryShare&) = delete;
-};
 
 // A socket bound to a port of the system's choice on loopback, to receive on.
 class CBoundSocket
@@ -72,12 +63,13 @@ private:
 TEST(SocketLibraryWindows, StartAndCleanUpReallyStartAndStopWindowsSockets)
 {
     ASSERT_FALSE(LibraryIsStarted()) << "something else in this program holds a share";
-    platform::StartSocketLibrary();
-    EXPECT_TRUE(LibraryIsStarted());
-    const platform::SocketHandle socket = platform::OpenUdpSocket();
-    EXPECT_NE(socket, platform::NO_SOCKET);
-    platform::CloseSocket(socket);
-    platform::CleanupSocketLibrary();
+    {
+        const platform::CSocketLibrary library;
+        EXPECT_TRUE(LibraryIsStarted());
+        const platform::SocketHandle socket = platform::OpenUdpSocket();
+        EXPECT_NE(socket, platform::NO_SOCKET);
+        platform::CloseSocket(socket);
+    }
     EXPECT_FALSE(LibraryIsStarted());
     // Without the library no socket can be made: the channel's failed open.
     EXPECT_EQ(platform::OpenUdpSocket(), platform::NO_SOCKET);
@@ -85,7 +77,7 @@ TEST(SocketLibraryWindows, StartAndCleanUpReallyStartAndStopWindowsSockets)
 
 TEST(SocketLibraryWindows, SocketsAreNotInheritedByProgramsWeStart)
 {
-    const CLibraryShare library;
+    const platform::CSocketLibrary library;
     const platform::SocketHandle socket = platform::OpenUdpSocket();
     ASSERT_NE(socket, platform::NO_SOCKET);
     DWORD flags = 0;
@@ -114,7 +106,7 @@ TEST_F(SocketLayerWindows, HostNameListsTheNetworksAddressAndNoLoopback)
 
 TEST_F(SocketLayerWindows, OversizedDatagramFailsAndTheNextOneIsReadWhole)
 {
-    const CLibraryShare library;
+    const platform::CSocketLibrary library;
     CBoundSocket receiver;
     const platform::SocketHandle sender = platform::OpenUdpSocket();
     ASSERT_NE(sender, platform::NO_SOCKET);
@@ -137,7 +129,7 @@ TEST_F(SocketLayerWindows, OversizedDatagramFailsAndTheNextOneIsReadWhole)
 
 TEST_F(SocketLayerWindows, UnicastThatNobodyHearsTimesOutInsteadOfFailing)
 {
-    const CLibraryShare library;
+    const platform::CSocketLibrary library;
     CBoundSocket gone;
     const std::uint16_t port = gone.Port();
     gone.Close(); // a port where nothing listens: the system answers with "port unreachable"

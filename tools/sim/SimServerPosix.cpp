@@ -1,5 +1,6 @@
 #include "tools/sim/SimServer.h"
 
+#include "platform/DatagramDestination.h"
 #include "tools/sim/SimFlood.h"
 
 #include <arpa/inet.h>
@@ -79,9 +80,8 @@ bool CSimServer::Start(std::string& error)
         error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
         return false;
     }
-    const int on = 1;
     // The log names the address each request was sent to, broadcast or not.
-    ::setsockopt(m_hSocket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    platform::ReportDestinations(m_hSocket);
     GrowBuffer(m_hSocket, SO_RCVBUFFORCE, SO_RCVBUF);
     GrowBuffer(m_hSocket, SO_SNDBUFFORCE, SO_SNDBUF);
 
@@ -131,33 +131,16 @@ void CSimServer::ReadRequests()
 {
     for (int count = 0; count < RECEIVE_BATCH; ++count)
     {
-        sockaddr_in from{};
-        iovec room{m_ReceiveBuffer.data(), m_ReceiveBuffer.size()};
-        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &room;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
-        const ssize_t length = ::recvmsg(m_hSocket, &message, MSG_DONTWAIT);
+        std::uint32_t source = 0;
+        std::uint16_t sourcePort = 0;
+        std::uint32_t destination = 0;
+        const int length = platform::ReceiveWithDestination(
+            m_hSocket, m_ReceiveBuffer.data(), static_cast<int>(m_ReceiveBuffer.size()), &source,
+            &sourcePort, &destination);
         if (length < 0)
             return; // drained, or an error that the next turn of the loop sees again
-
-        std::uint32_t destination = 0;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
-             header = CMSG_NXTHDR(&message, header))
-        {
-            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
-            {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(header), sizeof info);
-                destination = ntohl(info.ipi_addr.s_addr);
-            }
-        }
-        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)},
-                  ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), destination);
+        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)}, source, sourcePort,
+                  destination);
     }
 }
 
