@@ -1,5 +1,6 @@
 #include "model/SettingsOutcome.h"
 
+#include "model/BroadcastSettings.h"
 #include "search/BroadcastTargets.h"
 
 SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
@@ -31,4 +32,13 @@ bool IsCustomChecked(std::int32_t mode)
 bool IsStandardChecked(std::int32_t mode)
 {
     return mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH;
+}
+
+void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings)
+{
+    if (!outcome.bAccepted)
+        return;
+    if (outcome.bSetAddress)
+        settings.SetCustomBroadcast(outcome.dwAddress);
+    settings.SetBroadcastMode(outcome.nMode);
 }

@@ -15,6 +15,12 @@ struct SettingsOutcome
 SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
                                       std::uint32_t dwAddress);
 
+class CBroadcastSettings;
+
+// Carries an accepted outcome out on the main window's settings: the address before the mode,
+// so that a worker that reads the new mode finds the new address.
+void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings);
+
 // The check boxes as the dialog opens for a broadcast mode.
 bool IsCustomChecked(std::int32_t mode);
 bool IsStandardChecked(std::int32_t mode);

@@ -9,12 +9,9 @@
 #include <QCheckBox>
 #include <QMessageBox>
 
-CBroadcastSettings* CVPNDlg::s_pMainDlg = nullptr;
-
 CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg, QWidget* parent)
-    : CTemplateDialog(VPNDialogTemplate(), parent)
+    : CTemplateDialog(VPNDialogTemplate(), parent), m_pMainDlg(mainDlg)
 {
-    s_pMainDlg = mainDlg;
     DoDataExchange();
 }
 
@@ -27,8 +24,8 @@ void CVPNDlg::DoDataExchange()
 
 bool CVPNDlg::OnInitDialog()
 {
-    m_AddressCtrl->SetAddress(s_pMainDlg->GetCustomBroadcast());
-    const std::int32_t mode = s_pMainDlg->GetBroadcastMode();
+    m_AddressCtrl->SetAddress(m_pMainDlg->GetCustomBroadcast());
+    const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
     m_CustomBroadcastCheck->setChecked(IsCustomChecked(mode));
     m_StandardBroadcastCheck->setChecked(IsStandardChecked(mode));
     // The focus goes to the first tab stop, the Configure button.
@@ -44,10 +41,7 @@ void CVPNDlg::OnOK()
         m_CustomBroadcastCheck->isChecked(), m_StandardBroadcastCheck->isChecked(), dwAddress);
     if (outcome.bAccepted)
     {
-        // Before the mode: a worker that reads the new mode must find the new address.
-        if (outcome.bSetAddress)
-            s_pMainDlg->SetCustomBroadcast(outcome.dwAddress);
-        s_pMainDlg->SetBroadcastMode(outcome.nMode);
+        ApplySettingsOutcome(outcome, *m_pMainDlg);
         CTemplateDialog::OnOK();
         return;
     }

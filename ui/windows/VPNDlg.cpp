@@ -4,11 +4,9 @@
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
 
-CBroadcastSettings* CVPNDlg::s_pMainDlg = nullptr;
-
-CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg) : CTemplateDialog(VPNDialogTemplate())
+CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg)
+    : CTemplateDialog(VPNDialogTemplate()), m_pMainDlg(mainDlg)
 {
-    s_pMainDlg = mainDlg;
 }
 
 void CVPNDlg::DoDataExchange()
@@ -23,8 +21,8 @@ BOOL CVPNDlg::OnInitDialog()
     DoDataExchange();
     // The address control takes the address as one number, first field most significant.
     ::SendMessageW(m_AddressCtrl, IPM_SETADDRESS, 0,
-                   static_cast<LPARAM>(s_pMainDlg->GetCustomBroadcast()));
-    const std::int32_t mode = s_pMainDlg->GetBroadcastMode();
+                   static_cast<LPARAM>(m_pMainDlg->GetCustomBroadcast()));
+    const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
     ::SendMessageW(m_CustomBroadcastCheck, BM_SETCHECK,
                    IsCustomChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
     ::SendMessageW(m_StandardBroadcastCheck, BM_SETCHECK,
@@ -45,10 +43,7 @@ void CVPNDlg::OnOK()
     const SettingsOutcome outcome = DecideSettingsOutcome(custom, standard, m_dwAddress);
     if (outcome.bAccepted)
     {
-        // Before the mode: a worker that reads the new mode must find the new address.
-        if (outcome.bSetAddress)
-            s_pMainDlg->SetCustomBroadcast(outcome.dwAddress);
-        s_pMainDlg->SetBroadcastMode(outcome.nMode);
+        ApplySettingsOutcome(outcome, *m_pMainDlg);
         CTemplateDialog::OnOK();
         return;
     }

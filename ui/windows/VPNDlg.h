@@ -23,7 +23,7 @@ private:
     void DoDataExchange();
 
     // Every later step reaches the main window's settings through this.
-    static CBroadcastSettings* s_pMainDlg;
+    CBroadcastSettings* const m_pMainDlg;
 
     std::uint32_t m_dwAddress = 0;
     HWND m_CustomBroadcastCheck = nullptr;

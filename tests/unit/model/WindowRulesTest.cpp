@@ -1,3 +1,4 @@
+#include "model/BroadcastSettings.h"
 #include "model/KeyRules.h"
 #include "model/SettingsOutcome.h"
 #include "search/BroadcastTargets.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,38 @@ TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
         if (outcome.bAccepted)
             EXPECT_EQ(outcome.nMode, row.expected.nMode);
     }
+}
+
+// The main window's settings as the dialog writes them, in order.
+class CSettingsLog final : public CBroadcastSettings
+{
+public:
+    std::uint32_t GetCustomBroadcast() const override { return 0; }
+    void SetCustomBroadcast(std::uint32_t address) override
+    {
+        writes.push_back("address " + std::to_string(address));
+    }
+    std::int32_t GetBroadcastMode() const override { return 0; }
+    void SetBroadcastMode(std::int32_t mode) override
+    {
+        writes.push_back("mode " + std::to_string(mode));
+    }
+    std::vector<std::string> writes;
+};
+
+TEST(SettingsOutcomeTest, AnAcceptedOutcomeWritesTheAddressBeforeTheMode)
+{
+    CSettingsLog both;
+    ApplySettingsOutcome(DecideSettingsOutcome(true, true, 7), both);
+    EXPECT_EQ(both.writes, (std::vector<std::string>{"address 7", "mode 4"}));
+
+    CSettingsLog standard;
+    ApplySettingsOutcome(DecideSettingsOutcome(false, true, 7), standard);
+    EXPECT_EQ(standard.writes, std::vector<std::string>{"mode 2"});
+
+    CSettingsLog refused;
+    ApplySettingsOutcome(DecideSettingsOutcome(false, false, 7), refused);
+    EXPECT_TRUE(refused.writes.empty());
 }
 
 TEST(SettingsOutcomeTest, CheckBoxesOpenAsTheModeSays)
