@@ -3,13 +3,13 @@
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 
-bool IsWindowGone(CParvexState* window)
+bool IsWindowGone(CParvexState* state)
 {
-    return window->IsWindowClosed();
+    return state->IsWindowClosed();
 }
 
-void ShowStatus(CParvexState* window, const std::string& text)
+void ShowStatus(CParvexState* state, const std::string& text)
 {
     // The window's gate drops the call once the window has gone.
-    window->Window().SetDlgItemText(IDC_STATUS, text);
+    state->Window().SetDlgItemText(IDC_STATUS, text);
 }

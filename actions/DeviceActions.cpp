@@ -8,29 +8,29 @@
 
 #include <new>
 
-void PrepareActions(CParvexState* window, ActionTable& actions)
+void PrepareActions(CParvexState* state, ActionTable& actions)
 {
-    window->Window().AddString("Locate");
-    window->Window().SetCurSel(0);
+    state->Window().AddString("Locate");
+    state->Window().SetCurSel(0);
     actions[0] = ActionEntry{DEVICE_KIND_T5, &StartLocateT5Worker};
     actions[1] = ActionEntry{DEVICE_KIND_CORVANE, &StartLocateCorvaneWorker};
 }
 
-void OnResetDevice(CParvexState* window)
+void OnResetDevice(CParvexState* state)
 {
-    window->StartWorker(&ResetThreadProc);
+    state->Workers().Start(&ResetThreadProc, state->shared_from_this());
 }
 
-void OnExecute(CParvexState* window, const ActionTable& actions)
+void OnExecute(CParvexState* state, const ActionTable& actions)
 {
-    const int selected = window->Window().GetSelectedDeviceLine();
+    const int selected = state->Window().GetSelectedDeviceLine();
     Device_Description device;
     try
     {
         // No selection, or one the search emptied away meanwhile: never read past the list.
-        if (!window->m_DeviceList.CopyEntry(selected, device))
+        if (!state->m_DeviceList.CopyEntry(selected, device))
         {
-            ShowStatus(window, NO_DEVICES_TO_LOCATE);
+            ShowStatus(state, NO_DEVICES_TO_LOCATE);
             return;
         }
     }
@@ -38,7 +38,7 @@ void OnExecute(CParvexState* window, const ActionTable& actions)
     {
         return;
     }
-    const int action = window->Window().GetCurSel();
+    const int action = state->Window().GetCurSel();
     // The entry is chosen by position: "Locate" and the device's kind, never by comparing the
     // entry's kind with the device's.
     int entry = -1;
@@ -50,5 +50,5 @@ void OnExecute(CParvexState* window, const ActionTable& actions)
     if (action < 0 || entry < 0 || static_cast<std::size_t>(entry) >= actions.size())
         return;
     if (const auto handler = actions[static_cast<std::size_t>(entry)].handler)
-        handler(window);
+        handler(state);
 }

@@ -14,18 +14,18 @@ class CParvexState;
 struct ActionEntry
 {
     std::int32_t kind = 0;
-    std::int32_t (*handler)(CParvexState* window) = nullptr;
+    std::int32_t (*handler)(CParvexState* state) = nullptr;
 };
 using ActionTable = std::array<ActionEntry, 2>;
 
 // Last step of opening the main window: "Locate" into drop-down 1019, selected, and the table.
-void PrepareActions(CParvexState* window, ActionTable& actions);
+void PrepareActions(CParvexState* state, ActionTable& actions);
 
 // Button 1009: starts a reset worker for the MAC text typed in edit 1015.
-void OnResetDevice(CParvexState* window);
+void OnResetDevice(CParvexState* state);
 
 // Button 1003: runs the chosen action on the selected device, by its kind.
-void OnExecute(CParvexState* window, const ActionTable& actions);
+void OnExecute(CParvexState* state, const ActionTable& actions);
 
 // Double-click in list box 1000: opens the selected device's web page.
-void OnDblclkDeviceList(CParvexState* window);
+void OnDblclkDeviceList(CParvexState* state);

@@ -20,32 +20,32 @@ const std::string CORVANE_STARTING = "Starting LED blink to locate selected Corv
 constexpr std::size_t IP_BUFFER_SIZE = REQUEST_TEXT_ROOM;
 } // namespace
 
-std::int32_t StartLocateT5Worker(CParvexState* window)
+std::int32_t StartLocateT5Worker(CParvexState* state)
 {
-    if (window)
-        window->StartWorker(&LocateT5ThreadProc);
+    if (state)
+        state->Workers().Start(&LocateT5ThreadProc, state->shared_from_this());
     return 1;
 }
 
-std::int32_t StartLocateCorvaneWorker(CParvexState* window)
+std::int32_t StartLocateCorvaneWorker(CParvexState* state)
 {
-    if (window)
-        window->StartWorker(&LocateCorvaneThreadProc);
+    if (state)
+        state->Workers().Start(&LocateCorvaneThreadProc, state->shared_from_this());
     return 1;
 }
 
 namespace
 {
 // The T5 worker's run: its exit code (1 from the moment a device was read), and its outcome.
-unsigned LocateT5(CParvexState* window, ActionResult& outcome)
+unsigned LocateT5(CParvexState* state, ActionResult& outcome)
 {
     unsigned result = 0;
     try
     {
-        CDiscoverySocket channel(window->DiscoveryPort());
-        if (window->m_DeviceList.Empty())
+        CDiscoverySocket channel(state->DiscoveryPort());
+        if (state->m_DeviceList.Empty())
         {
-            ShowStatus(window, NO_DEVICES_TO_LOCATE);
+            ShowStatus(state, NO_DEVICES_TO_LOCATE);
             return 0;
         }
 
@@ -55,10 +55,10 @@ unsigned LocateT5(CParvexState* window, ActionResult& outcome)
         std::string LocateString;
         try
         {
-            const int selected = window->Window().GetSelectedDeviceLine();
-            if (!window->m_DeviceList.CopyEntry(selected, CurrentDevice))
+            const int selected = state->Window().GetSelectedDeviceLine();
+            if (!state->m_DeviceList.CopyEntry(selected, CurrentDevice))
             {
-                ShowStatus(window, NO_DEVICES_TO_LOCATE);
+                ShowStatus(state, NO_DEVICES_TO_LOCATE);
                 return 0;
             }
             LocateString = T5_STARTING;
@@ -66,14 +66,14 @@ unsigned LocateT5(CParvexState* window, ActionResult& outcome)
         }
         catch (const std::bad_alloc&)
         {
-            ShowStatus(window, T5_UNREADABLE);
+            ShowStatus(state, T5_UNREADABLE);
             return 0;
         }
-        ShowStatus(window, LocateString);
-        if (IsWindowGone(window))
+        ShowStatus(state, LocateString);
+        if (IsWindowGone(state))
             return result;
 
-        outcome.destination = GetSearchAddress(0, window);
+        outcome.destination = GetSearchAddress(0, state);
         std::array<char, IP_BUFFER_SIZE> ip_buffer{};
         std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x",
                       static_cast<unsigned>(CurrentDevice.ipaddr));
@@ -82,15 +82,15 @@ unsigned LocateT5(CParvexState* window, ActionResult& outcome)
         case CDiscoverySocket::LocateAnswer::Acknowledged:
             outcome.outcome = ActionOutcome::Acknowledged;
             LocateString = T5_BLINKING + CurrentDevice.desc;
-            ShowStatus(window, LocateString);
+            ShowStatus(state, LocateString);
             break;
         case CDiscoverySocket::LocateAnswer::NotAcknowledged:
             outcome.outcome = ActionOutcome::NotAcknowledged;
-            ShowStatus(window, T5_NO_ANSWER);
+            ShowStatus(state, T5_NO_ANSWER);
             break;
         case CDiscoverySocket::LocateAnswer::NotSent:
             outcome.outcome = ActionOutcome::SendFailed;
-            ShowStatus(window, T5_NO_ANSWER);
+            ShowStatus(state, T5_NO_ANSWER);
             break;
         }
     }
@@ -108,19 +108,19 @@ unsigned LocateT5ThreadProc(void* parameter)
     return LocateT5(static_cast<CParvexState*>(parameter), outcome);
 }
 
-ActionResult LocateT5Device(CParvexState* window)
+ActionResult LocateT5Device(CParvexState* state)
 {
     ActionResult outcome;
-    LocateT5(window, outcome);
+    LocateT5(state, outcome);
     return outcome;
 }
 
 unsigned LocateCorvaneThreadProc(void* parameter)
 {
-    auto* window = static_cast<CParvexState*>(parameter);
+    auto* state = static_cast<CParvexState*>(parameter);
     try
     {
-        ShowStatus(window, CORVANE_STARTING);
+        ShowStatus(state, CORVANE_STARTING);
     }
     catch (const std::bad_alloc&)
     {

@@ -54,27 +54,27 @@ std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int3
     return OPEN_HANDED_ON;
 }
 
-void OnDblclkDeviceList(CParvexState* window, const BrowserServices& services)
+void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services)
 {
-    const int newWindow = window->Window().GetCheck();
-    const int selection = window->Window().GetSelectedDeviceLine();
+    const int newWindow = state->Window().GetCheck();
+    const int selection = state->Window().GetSelectedDeviceLine();
     std::int32_t result = OPEN_ERROR;
     try
     {
         result =
-            OpenDeviceInBrowser(window->m_DeviceList.Snapshot(), selection, newWindow, services);
+            OpenDeviceInBrowser(state->m_DeviceList.Snapshot(), selection, newWindow, services);
     }
     catch (const std::bad_alloc&)
     {
         // No memory for the copy of the list: reported like any other failure to open.
     }
     if (result == OPEN_NO_SELECTION)
-        window->Window().SetDlgItemText(IDC_STATUS, NO_DEVICES_TO_OPEN);
+        state->Window().SetDlgItemText(IDC_STATUS, NO_DEVICES_TO_OPEN);
     else if (result == OPEN_ERROR)
-        window->Window().SetDlgItemText(IDC_STATUS, OPEN_FAILED);
+        state->Window().SetDlgItemText(IDC_STATUS, OPEN_FAILED);
 }
 
-void OnDblclkDeviceList(CParvexState* window)
+void OnDblclkDeviceList(CParvexState* state)
 {
-    OnDblclkDeviceList(window, DesktopBrowserServices());
+    OnDblclkDeviceList(state, DesktopBrowserServices());
 }

@@ -25,4 +25,4 @@ std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int3
                                  const BrowserServices& services = DesktopBrowserServices());
 
 // The double-click handler with the desktop services given.
-void OnDblclkDeviceList(CParvexState* window, const BrowserServices& services);
+void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services);

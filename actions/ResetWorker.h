@@ -19,4 +19,4 @@ unsigned ResetThreadProc(void* parameter);
 
 // What a reset worker does, on the calling thread, with its outcome as a value. When the
 // window has gone, or no memory is left for a text, the answer is Refused.
-ActionResult ResetDevice(CParvexState* window);
+ActionResult ResetDevice(CParvexState* state);

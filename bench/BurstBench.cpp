@@ -30,7 +30,7 @@ std::shared_ptr<CRecordingWindow> OneCycle(std::uint16_t port)
     auto state = CParvexState::Create(window, {}, port);
     state->OnSearchButtonClicked();
     state->OnSearchButtonClicked();
-    state->WaitForWorkers(120s);
+    state->Workers().WaitForAll(120s);
     state->Close();
     return window;
 }
@@ -79,7 +79,7 @@ void CpuOver(const char* what, std::chrono::seconds period, bool failing)
         cycles = window->Snapshot().Count(
             CRecordingWindow::SetTextCall(IDC_STATUS, SEARCH_TEXT_STANDARD));
         state->Close();
-        state->WaitForWorkers(10s);
+        state->Workers().WaitForAll(10s);
     };
     if (failing)
         RunInEmptyNetwork(run);

@@ -129,7 +129,7 @@ Figures CoreRun(const Plan& plan, const char* kinds)
     const auto click = Clock::now();
     state->OnSearchButtonClicked();
     figures.clickMs = Seconds(Clock::now() - click) * 1000;
-    state->WaitForWorkers(std::chrono::seconds(plan.seconds + 60));
+    state->Workers().WaitForAll(std::chrono::seconds(plan.seconds + 60));
 
     figures.cpuSeconds = ProcessCpuSeconds() - cpu;
     figures.peakKb = StatusKb("VmHWM");

@@ -159,7 +159,7 @@ int Burst(int argc, char** argv, int count)
                 listed > 0 ? stalls.LongestGapMs(first, last) : 0.0, peak, before,
                 ended ? "" : " cycle still running at the time-out");
     dlg.reject();
-    state->WaitForWorkers(5s);
+    state->Workers().WaitForAll(5s);
     return 0;
 }
 
@@ -212,7 +212,7 @@ int Flood(int argc, char** argv, int rate, int seconds)
                 std::chrono::duration<double>(end - start).count() - seconds, peak,
                 ended ? "" : " cycle still running at the time-out");
     dlg.reject();
-    state->WaitForWorkers(5s);
+    state->Workers().WaitForAll(5s);
     return 0;
 }
 
@@ -250,7 +250,7 @@ int Idle(int argc, char** argv, int seconds, bool noNetwork)
                 noNetwork ? "every send fails (no network)" : "no device answers", wall, cpu,
                 100.0 * cpu / wall, failedCycles);
     dlg.reject();
-    dlg.State()->WaitForWorkers(7s);
+    dlg.State()->Workers().WaitForAll(7s);
     return 0;
 }
 

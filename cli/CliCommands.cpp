@@ -186,9 +186,9 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     if (!cycles)
     {
         // The rotation filled now is the one the search takes from, so every entry is reached.
-        state->RefillSubnetBroadcasts();
+        state->SubnetRotation().RefillSubnetBroadcasts();
         cycles = AttemptsToReachEveryTarget(settings.nBroadcastMode,
-                                            std::max(state->GetSubnetCount(), 0));
+                                            std::max(state->SubnetRotation().GetSubnetCount(), 0));
     }
     auto progress = std::make_shared<CSearchProgress>(*cycles, settings.bQuiet);
     state->SetSearchObserver(progress);
@@ -196,7 +196,7 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     state->OnSearchButtonClicked(); // no search runs yet: this starts one
     // Every cycle ends by itself (a 2-second wait or a 5-second pause); the last one ends the
     // search.
-    while (!state->WaitForWorkers(1s))
+    while (!state->Workers().WaitForAll(1s))
     {
     }
 

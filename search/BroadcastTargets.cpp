@@ -31,18 +31,18 @@ Target TargetOfAttempt(std::int32_t mode, std::int32_t attempt)
 }
 } // namespace
 
-std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* window)
+std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* state)
 {
-    if (!window)
+    if (!state)
         return ALL_ONES_BROADCAST;
     // The mode first, then the address: the settings dialog writes them the other way round,
     // so a new mode always comes with its address.
-    switch (TargetOfAttempt(window->GetBroadcastMode(), attempt))
+    switch (TargetOfAttempt(state->GetBroadcastMode(), attempt))
     {
     case Target::Custom:
-        return window->GetCustomBroadcast();
+        return state->GetCustomBroadcast();
     case Target::Subnet:
-        return window->PopSubnetBroadcast();
+        return state->SubnetRotation().PopSubnetBroadcast();
     default:
         return ALL_ONES_BROADCAST;
     }

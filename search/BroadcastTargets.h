@@ -11,9 +11,10 @@ constexpr std::int32_t BROADCAST_BOTH = 4;
 constexpr std::uint32_t ALL_ONES_BROADCAST = 0xFFFFFFFFu;
 constexpr int MAX_SUBNET_BROADCASTS = 64;
 
-// The destination of a request with the given attempt number, by the window's broadcast mode:
-// the search passes its running attempt number, a reset or a locate passes 0.
-std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* window);
+// The destination of a request with the given attempt number, by the broadcast mode of
+// `state`, whose subnet rotation gives the subnet broadcasts: the search passes its running
+// attempt number, a reset or a locate passes 0.
+std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* state);
 
 // How many attempts, from attempt 0 with the subnet rotation holding `subnetEntries` entries,
 // send at least once to each destination of `mode`: 255.255.255.255 and every entry of the

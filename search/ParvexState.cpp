@@ -1,32 +1,12 @@
 #include "search/ParvexState.h"
 
-#include "platform/HostAddresses.h"
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
 
 #include <cstring>
-#include <system_error>
-#include <thread>
-
-namespace
-{
-constexpr std::uint32_t LINK_LOCAL_NETWORK = 0xA9FE0000u;     // 169.254.0.0/16
-constexpr std::uint32_t LINK_LOCAL_BROADCAST = 0xA9FEFFFFu;   // 169.254.255.255
-constexpr std::uint32_t ZERO_NETWORK_BROADCAST = 0x000000FFu; // what 0.0.0.x would give
-
-// The broadcast address that stands for one of the computer's addresses: every network
-// counts as a /24, except link-local, which is a /16.
-std::uint32_t SubnetBroadcastOf(std::uint32_t address)
-{
-    const std::uint32_t network = address & 0xFFFFFF00u;
-    if ((network & 0xFFFF0000u) == LINK_LOCAL_NETWORK)
-        return LINK_LOCAL_BROADCAST;
-    return network + 255u;
-}
-} // namespace
 
 std::shared_ptr<CParvexState> CParvexState::Create(std::shared_ptr<CWindowOperations> window,
-                                                   HostAddressSource hostAddresses,
+                                                   CSubnetRotation::HostAddressSource hostAddresses,
                                                    std::uint16_t discoveryPort,
                                                    std::size_t maxListedDevices)
 {
@@ -35,12 +15,10 @@ std::shared_ptr<CParvexState> CParvexState::Create(std::shared_ptr<CWindowOperat
 }
 
 CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
-                           HostAddressSource hostAddresses, std::uint16_t discoveryPort,
-                           std::size_t maxListedDevices)
+                           CSubnetRotation::HostAddressSource hostAddresses,
+                           std::uint16_t discoveryPort, std::size_t maxListedDevices)
     : m_DeviceList(maxListedDevices), m_Gate(std::move(window)),
-      m_HostAddresses(hostAddresses ? std::move(hostAddresses)
-                                    : HostAddressSource(platform::GetHostAddresses)),
-      m_nDiscoveryPort(discoveryPort)
+      m_SubnetRotation(std::move(hostAddresses)), m_nDiscoveryPort(discoveryPort)
 {
 }
 
@@ -51,10 +29,7 @@ void CParvexState::OnInitDialog()
     m_bStopSearch = false;
     m_dwCustomBroadcast = ALL_ONES_BROADCAST; // the address before the mode, as everywhere
     m_nBroadcastMode = BROADCAST_STANDARD;
-    {
-        std::lock_guard lock(m_SubnetLock);
-        m_nSubnetCount = 0;
-    }
+    m_SubnetRotation.Reset();
     m_nDeviceCount = 0;
     StartSearch();
 }
@@ -63,47 +38,7 @@ void CParvexState::Close()
 {
     // The gate shuts first, so a worker woken by the signal finds the window already gone.
     m_Gate.Close();
-    m_Closing.Raise();
-}
-
-bool CParvexState::StartWorker(WorkerProc proc)
-{
-    if (!proc || m_Closing.IsRaised())
-        return false;
-    std::shared_ptr<CParvexState> self = shared_from_this();
-    {
-        std::lock_guard lock(m_WorkerLock);
-        ++m_nLiveWorkers;
-    }
-    try
-    {
-        std::thread(
-            [self, proc]
-            {
-                proc(self.get());
-                self->WorkerEnded();
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        WorkerEnded();
-        return false;
-    }
-    return true;
-}
-
-void CParvexState::WorkerEnded()
-{
-    std::lock_guard lock(m_WorkerLock);
-    if (--m_nLiveWorkers == 0)
-        m_WorkersGone.notify_all();
-}
-
-bool CParvexState::WaitForWorkers(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(m_WorkerLock);
-    return m_WorkersGone.wait_for(lock, timeout, [this] { return m_nLiveWorkers == 0; });
+    m_Workers.Close();
 }
 
 std::uint32_t CParvexState::GetCustomBroadcast() const
@@ -126,46 +61,6 @@ void CParvexState::SetBroadcastMode(std::int32_t mode)
     // Every reader relies on the mode being one of these three.
     if (mode == BROADCAST_CUSTOM || mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH)
         m_nBroadcastMode = mode;
-}
-
-std::uint32_t CParvexState::PopSubnetBroadcast()
-{
-    std::lock_guard lock(m_SubnetLock);
-    std::uint32_t result = ALL_ONES_BROADCAST;
-    if (m_nSubnetCount >= 1)
-        result = m_dwSubnetBroadcasts[static_cast<std::size_t>(m_nSubnetCount - 1)];
-    else if (RefillSubnetBroadcastsLocked())
-        result = m_dwSubnetBroadcasts[static_cast<std::size_t>(m_nSubnetCount - 1)];
-    // Also after a refill that found nothing: -1 makes the next take try again.
-    --m_nSubnetCount;
-    return result;
-}
-
-bool CParvexState::RefillSubnetBroadcasts()
-{
-    std::lock_guard lock(m_SubnetLock);
-    return RefillSubnetBroadcastsLocked();
-}
-
-bool CParvexState::RefillSubnetBroadcastsLocked()
-{
-    m_nSubnetCount = 0;
-    for (const std::uint32_t address : m_HostAddresses())
-    {
-        const std::uint32_t entry = SubnetBroadcastOf(address);
-        m_dwSubnetBroadcasts[static_cast<std::size_t>(m_nSubnetCount)] = entry;
-        if (entry != ZERO_NETWORK_BROADCAST) // an address 0.0.0.x is no network of ours
-            ++m_nSubnetCount;
-        if (m_nSubnetCount == MAX_SUBNET_BROADCASTS)
-            return true;
-    }
-    return m_nSubnetCount > 0;
-}
-
-std::int32_t CParvexState::GetSubnetCount() const
-{
-    std::lock_guard lock(m_SubnetLock);
-    return m_nSubnetCount;
 }
 
 bool CParvexState::GetStopSearch() const
@@ -193,7 +88,7 @@ std::shared_ptr<CSearchObserver> CParvexState::SearchObserver() const
 bool CParvexState::StartSearch()
 {
     m_bSearchRunning = true;
-    if (StartWorker(SearchThreadProc))
+    if (m_Workers.Start(SearchThreadProc, shared_from_this()))
         return true;
     m_bSearchRunning = false;
     return false;
@@ -260,7 +155,7 @@ void CParvexState::SearchWorkerEnding()
     // that the button had started.
     Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_STOP);
     m_bStopSearch = false;
-    if (!StartWorker(SearchThreadProc))
+    if (!m_Workers.Start(SearchThreadProc, shared_from_this()))
     {
         m_bStopSearch = true;
         Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
@@ -300,13 +195,13 @@ void CParvexState::OnDeviceSelChange()
     ShowDeviceDetails(Window().GetSelectedDeviceLine());
 }
 
-void ClearDeviceList(CParvexState* window)
+void ClearDeviceList(CParvexState* state)
 {
-    if (!window)
+    if (!state)
         return;
     // The lines go before their entries, so a reader never finds a line without its entry.
-    window->Window().ResetDeviceLines();
-    window->m_DeviceList.Clear();
-    window->m_nDeviceCount = 0;
-    window->ShowDeviceDetails(-1);
+    state->Window().ResetDeviceLines();
+    state->m_DeviceList.Clear();
+    state->m_nDeviceCount = 0;
+    state->ShowDeviceDetails(-1);
 }

@@ -2,6 +2,7 @@
 
 #include "discovery/DiscoverySocket.h"
 #include "search/BroadcastTargets.h"
+#include "search/BusyWait.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 
@@ -47,7 +48,7 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
                         CSearchObserver* observer)
 {
     CWindowOperations& window = state.Window();
-    const CCloseSignal& closing = state.Closing();
+    const CCloseSignal& closing = state.Workers().Closing();
     bool fullShown = false;
     for (;;)
     {
@@ -104,7 +105,7 @@ unsigned SearchThreadProc(void* param)
     if (!state)
         return 1;
     CWindowOperations& window = state->Window();
-    const CCloseSignal& closing = state->Closing();
+    const CCloseSignal& closing = state->Workers().Closing();
     bool closed = false;
     {
         CDiscoverySocket channel(state->DiscoveryPort());

@@ -139,7 +139,7 @@ void CParvexDlgTests::cleanupTestCase()
 {
     // Workers of closed windows end after their current reply wait; let them go before exit.
     for (const auto& state : m_States)
-        QVERIFY(state->WaitForWorkers(std::chrono::seconds(5)));
+        QVERIFY(state->Workers().WaitForAll(std::chrono::seconds(5)));
 }
 
 std::unique_ptr<CParvexDlg> CParvexDlgTests::OpenWindow(const CUdpPeer& peer)
@@ -534,9 +534,9 @@ void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
     peer.Reply(*request, ReplyOf(PRESS_1));
     QElapsedTimer ending;
     ending.start();
-    while (!state->WaitForWorkers(std::chrono::milliseconds(10)) && ending.elapsed() < 5000)
+    while (!state->Workers().WaitForAll(std::chrono::milliseconds(10)) && ending.elapsed() < 5000)
         QCoreApplication::processEvents();
-    QVERIFY(state->WaitForWorkers(std::chrono::milliseconds(0)));
+    QVERIFY(state->Workers().WaitForAll(std::chrono::milliseconds(0)));
     QCoreApplication::processEvents();
     QCOMPARE(dlg->Item<QListWidget>(IDC_DEVICE_LIST)->count(), 0);
     QVERIFY(Text(*dlg, IDC_STATUS) != QString("Device Search Stopped by User"));

@@ -41,7 +41,7 @@ bool CParvexApp::InitInstance()
 
 bool CParvexApp::WaitBrieflyForWorkers(CParvexState& state)
 {
-    return state.WaitForWorkers(WORKER_GRACE);
+    return state.Workers().WaitForAll(WORKER_GRACE);
 }
 
 void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)

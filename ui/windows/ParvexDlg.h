@@ -23,7 +23,7 @@ public:
     struct Network
     {
         std::uint16_t nDiscoveryPort = DISCOVERY_PORT;
-        CParvexState::HostAddressSource hostAddresses;
+        CSubnetRotation::HostAddressSource hostAddresses;
     };
 
     CParvexDlg();

@@ -38,7 +38,7 @@ public:
     {
         // A test that failed early may leave workers behind; none may outlive its window.
         m_pState->Close();
-        m_pState->WaitForWorkers(std::chrono::seconds(5));
+        m_pState->Workers().WaitForAll(std::chrono::seconds(5));
     }
     CMainWindow(const CMainWindow&) = delete;
     CMainWindow& operator=(const CMainWindow&) = delete;

@@ -101,13 +101,14 @@ TEST_P(LocateAcknowledged, SendsTheRequestAndShowsTheBlinkingDevice)
     EXPECT_EQ(request->toAddress, row.destination);
     ASSERT_TRUE(m_Devices.Echo(*request));
 
-    ASSERT_TRUE(m_Main.State()->WaitForWorkers(5s));
+    ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(5s));
     EXPECT_EQ(m_Main.StatusTexts(),
               (std::vector<std::string>{T5_STARTING, "LEDs blinking on: " + row.desc}));
     EXPECT_TRUE(NothingArrives()) << "one request per click";
     if (row.mode == BROADCAST_BOTH)
     {
-        EXPECT_EQ(m_Main.State()->GetSubnetCount(), 1) << "one take from the rotation";
+        EXPECT_EQ(m_Main.State()->SubnetRotation().GetSubnetCount(), 1)
+            << "one take from the rotation";
     }
 }
 
@@ -128,7 +129,7 @@ TEST_F(LocateTest, TwoQuickClicksMakeTwoRequestsOnTwoSocketsWithTwoResults)
     m_Devices.Echo(*second);
     m_Devices.Echo(*first);
 
-    ASSERT_TRUE(m_Main.State()->WaitForWorkers(5s));
+    ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(5s));
     const auto texts = m_Main.StatusTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), T5_STARTING), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "LEDs blinking on: Press line 3"), 2);
@@ -150,7 +151,7 @@ TEST_F(LocateTest, UnansweredRequestReportsAnErrorAboutTwoSecondsLater)
     ASSERT_NE(first->fromPort, second->fromPort);
     m_Devices.Echo(*second);
 
-    ASSERT_TRUE(m_Main.State()->WaitForWorkers(6s));
+    ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(6s));
     const auto writes = m_Main.StatusWrites();
     ASSERT_EQ(writes.size(), 4u);
     EXPECT_EQ(writes[0].text, T5_STARTING);
@@ -167,7 +168,7 @@ TEST_F(LocateTest, CorvaneOnlyTellsThatTheBlinkStartsAndSendsNothing)
 {
     ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_CORVANE, "Corvane unit"));
     Execute();
-    ASSERT_TRUE(m_Main.State()->WaitForWorkers(2s));
+    ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(2s));
     EXPECT_EQ(m_Main.StatusTexts(),
               std::vector<std::string>{"Starting LED blink to locate selected Corvane..."});
     EXPECT_TRUE(NothingArrives());
@@ -178,7 +179,7 @@ TEST_F(LocateTest, OtherKindChangesNothing)
     ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_OTHER, "Other unit"));
     m_Main.Window().SetDlgItemText(IDC_STATUS, "Searching Network for Devices...");
     Execute();
-    ASSERT_TRUE(m_Main.State()->WaitForWorkers(0ms)) << "no worker started";
+    ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(0ms)) << "no worker started";
     EXPECT_EQ(m_Main.StatusTexts(), std::vector<std::string>{"Searching Network for Devices..."});
     EXPECT_TRUE(NothingArrives());
 }

@@ -180,7 +180,7 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
     {
         SCOPED_TRACE(run.row.name);
         const ResetRow& row = run.row;
-        ASSERT_TRUE(run.main->State()->WaitForWorkers(8s))
+        ASSERT_TRUE(run.main->State()->Workers().WaitForAll(8s))
             << "status texts so far: " << ::testing::PrintToString(run.main->StatusTexts());
 
         const auto request = run.devices->Receive(row.sent ? 500ms : 100ms);
@@ -208,7 +208,7 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
         }
         if (row.mode == BROADCAST_BOTH)
         {
-            EXPECT_EQ(run.main->State()->GetSubnetCount(), row.sent ? 1 : 0)
+            EXPECT_EQ(run.main->State()->SubnetRotation().GetSubnetCount(), row.sent ? 1 : 0)
                 << "a refused text takes no destination";
         }
 
@@ -234,7 +234,7 @@ TEST_F(ResetTest, ResetWorksWithAnEmptyList)
     // Closing the window cuts the pause short: the worker ends well before its 3 seconds.
     const auto closed = Clock::now();
     main.State()->Close();
-    EXPECT_TRUE(main.State()->WaitForWorkers(1s));
+    EXPECT_TRUE(main.State()->Workers().WaitForAll(1s));
     EXPECT_LT(Clock::now() - closed, 1s);
     EXPECT_EQ(main.StatusTexts(), std::vector<std::string>{"Sending Device Reset to " + MAC});
 }

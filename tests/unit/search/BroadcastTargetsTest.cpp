@@ -118,13 +118,14 @@ TEST_P(RefillRules, OneFillTakenFromItsEnd)
     CHostList hosts(row.hosts);
     const auto state = MakeState(hosts);
 
-    EXPECT_EQ(state->RefillSubnetBroadcasts(), row.filled);
-    ASSERT_EQ(state->GetSubnetCount(), static_cast<std::int32_t>(row.takes.size()));
+    EXPECT_EQ(state->SubnetRotation().RefillSubnetBroadcasts(), row.filled);
+    ASSERT_EQ(state->SubnetRotation().GetSubnetCount(),
+              static_cast<std::int32_t>(row.takes.size()));
     std::vector<std::uint32_t> takes;
     for (std::size_t i = 0; i < row.takes.size(); ++i)
-        takes.push_back(state->PopSubnetBroadcast());
+        takes.push_back(state->SubnetRotation().PopSubnetBroadcast());
     EXPECT_EQ(takes, row.takes);
-    EXPECT_EQ(state->GetSubnetCount(), 0);
+    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
     EXPECT_EQ(hosts.Calls(), 1);
 }
 
@@ -181,24 +182,24 @@ TEST(SubnetRotation, EmptyRefillLeavesMinusOneAndEveryTakeTriesAgain)
     const auto state = MakeState(hosts);
     for (int take = 1; take <= 3; ++take)
     {
-        EXPECT_EQ(state->PopSubnetBroadcast(), ALL) << "take " << take;
-        EXPECT_EQ(state->GetSubnetCount(), -1) << "take " << take;
+        EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), ALL) << "take " << take;
+        EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), -1) << "take " << take;
         EXPECT_EQ(hosts.Calls(), take);
     }
     // An address that appears meanwhile counts from the next take on.
     hosts.Set({IP_10_0_0_7});
-    EXPECT_EQ(state->PopSubnetBroadcast(), BC_10_0_0);
-    EXPECT_EQ(state->GetSubnetCount(), 0);
+    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_10_0_0);
+    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
 }
 
 TEST(SubnetRotation, AddressesGainedMidRotationCountFromTheNextRefill)
 {
     CHostList hosts({IP_10_0_0_7, IP_192_168_1_10});
     const auto state = MakeState(hosts);
-    EXPECT_EQ(state->PopSubnetBroadcast(), BC_192_168_1);
+    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_192_168_1);
     hosts.Set({0x0B000001});
-    EXPECT_EQ(state->PopSubnetBroadcast(), BC_10_0_0); // still the old fill
-    EXPECT_EQ(state->PopSubnetBroadcast(), 0x0B0000FFu);
+    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_10_0_0); // still the old fill
+    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), 0x0B0000FFu);
     EXPECT_EQ(hosts.Calls(), 2);
 }
 
@@ -242,7 +243,7 @@ TEST(SubnetRotation, ConcurrentTakesShareOneFillWithoutRepeats)
             [&, t]
             {
                 for (int i = 0; i < TAKES; ++i)
-                    taken[t].push_back(state->PopSubnetBroadcast());
+                    taken[t].push_back(state->SubnetRotation().PopSubnetBroadcast());
             });
     for (auto& thread : threads)
         thread.join();
@@ -253,7 +254,7 @@ TEST(SubnetRotation, ConcurrentTakesShareOneFillWithoutRepeats)
     const auto expected = Range(0x0A0000FF, MAX_SUBNET_BROADCASTS, 0x100);
     EXPECT_EQ(all, std::multiset<std::uint32_t>(expected.begin(), expected.end()));
     EXPECT_EQ(hosts.Calls(), 1);
-    EXPECT_EQ(state->GetSubnetCount(), 0);
+    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
 }
 
 TEST(BroadcastSettings, InitialValuesAndChanges)
@@ -262,7 +263,7 @@ TEST(BroadcastSettings, InitialValuesAndChanges)
     const auto state = MakeState(hosts);
     EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_STANDARD);
     EXPECT_EQ(state->GetCustomBroadcast(), ALL);
-    EXPECT_EQ(state->GetSubnetCount(), 0);
+    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
 
     state->SetCustomBroadcast(0xC0A80AFF);
     state->SetBroadcastMode(BROADCAST_CUSTOM);
@@ -290,7 +291,7 @@ TEST(SubnetRotation, DefaultSourceIsTheComputersOwnAddresses)
 {
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
     const auto own = platform::GetHostAddresses();
-    const std::uint32_t taken = state->PopSubnetBroadcast();
+    const std::uint32_t taken = state->SubnetRotation().PopSubnetBroadcast();
     if (own.empty())
     {
         EXPECT_EQ(taken, ALL);

@@ -251,7 +251,7 @@ protected:
         m_pWatcher->ReplyToLastRequester(poke);
         if (m_pDevice)
             m_pDevice->ReplyToLastRequester(poke);
-        EXPECT_TRUE(m_pState->WaitForWorkers(4s)) << "the worker did not end after Close";
+        EXPECT_TRUE(m_pState->Workers().WaitForAll(4s)) << "the worker did not end after Close";
     }
 
     CFakeDevice& Devices(CFakeDevice::Script script, std::chrono::milliseconds delay = 0ms)
@@ -342,7 +342,7 @@ TEST_F(CappedSearch, DevicesTurnedAwayAfterAStopClickShowTheTextAndTheSearchStil
 
     m_pState->OnSearchButtonClicked();
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 6s));
-    ASSERT_TRUE(m_pState->WaitForWorkers(2s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
 
     EXPECT_EQ(m_pDevice->Requests(), 2) << "no cycle after the stop";
     const auto log = m_pWindow->Log();

@@ -108,7 +108,7 @@ TEST_P(SearchButtonRace, AClickOnStartSearchIsNeverLost)
 
     state->Close();
     watcher.ReplyToLastRequester("<ipaddr>x</ipaddr>");
-    EXPECT_TRUE(state->WaitForWorkers(4s));
+    EXPECT_TRUE(state->Workers().WaitForAll(4s));
 }
 
 INSTANTIATE_TEST_SUITE_P(BetweenTheLastCalls, SearchButtonRace,

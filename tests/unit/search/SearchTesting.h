@@ -27,7 +27,7 @@ public:
     }
     int Calls() const { return m_nCalls; }
 
-    CParvexState::HostAddressSource Source()
+    CSubnetRotation::HostAddressSource Source()
     {
         return [this]
         {

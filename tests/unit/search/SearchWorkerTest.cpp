@@ -102,7 +102,7 @@ protected:
         m_pWatcher->ReplyToLastRequester(poke);
         for (const auto& device : m_Devices)
             device->ReplyToLastRequester(poke);
-        EXPECT_TRUE(m_pState->WaitForWorkers(4s)) << "the worker did not end after Close";
+        EXPECT_TRUE(m_pState->Workers().WaitForAll(4s)) << "the worker did not end after Close";
         m_pWindow->SetObserver({});
         std::lock_guard lock(m_ViolationLock);
         EXPECT_EQ(m_strViolation, "") << "a reader could have found a line without its entry";
@@ -153,8 +153,8 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     m_pState->SetCustomBroadcast(isolated::LOOPBACK);
     m_pState->SetBroadcastMode(BROADCAST_BOTH);
     m_Hosts.Set({isolated::HOST_ADDRESS, isolated::HOST_ADDRESS});
-    m_pState->PopSubnetBroadcast();
-    ASSERT_EQ(m_pState->GetSubnetCount(), 1);
+    m_pState->SubnetRotation().PopSubnetBroadcast();
+    ASSERT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 1);
 
     m_pState->OnInitDialog();
 
@@ -162,7 +162,8 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     EXPECT_TRUE(m_pState->IsSearchRunning());
     EXPECT_EQ(m_pState->GetBroadcastMode(), BROADCAST_STANDARD);
     EXPECT_EQ(m_pState->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(m_pState->GetSubnetCount(), 0) << "attempt 0 of mode 2 takes no subnet";
+    EXPECT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 0)
+        << "attempt 0 of mode 2 takes no subnet";
 
     // Once the third cycle begins, the second cycle's replies have all been merged.
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 5, 10s))
@@ -268,7 +269,7 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
 
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 5s));
     const auto ended = Clock::now();
-    ASSERT_TRUE(m_pState->WaitForWorkers(2s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
     EXPECT_FALSE(m_pState->IsSearchRunning());
     EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
     EXPECT_LT(ended - clicked, 4s);
@@ -333,7 +334,7 @@ TEST_F(SearchWorker, EverySendFailing_PauseAttemptMovesOnAndStopEndsAfterThePaus
     const auto stopPause = TimeOf(shown, STOPPED, 1) - TimeOf(shown, NO_NETWORK, 2);
     EXPECT_GE(stopPause, 4500ms) << "the stop takes effect when the pause is over";
     EXPECT_LT(stopPause, 8s);
-    EXPECT_TRUE(m_pState->WaitForWorkers(2s));
+    EXPECT_TRUE(m_pState->Workers().WaitForAll(2s));
     EXPECT_EQ(m_pWatcher->Requests(), 0);
 }
 
@@ -347,7 +348,7 @@ TEST_F(SearchWorker, CloseDuringThePauseEndsTheWorkerAtOnceWithoutReachingTheWin
     m_pState->Close();
     const auto log = m_pWindow->Log();
 
-    ASSERT_TRUE(m_pState->WaitForWorkers(3s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(3s));
     EXPECT_LT(Clock::now() - closed, 2s) << "not after the 5 s pause";
     EXPECT_EQ(m_pWindow->Log(), log);
     EXPECT_EQ(log.back(), NO_NETWORK);
@@ -364,7 +365,7 @@ TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMerging
     const auto closed = Clock::now();
     ASSERT_TRUE(device.ReplyToLastRequester(MakeReply(0x0A4D0031, "02:00:00:00:00:31", "Late")));
 
-    ASSERT_TRUE(m_pState->WaitForWorkers(3s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(3s));
     EXPECT_LT(Clock::now() - closed, 1500ms) << "ended on the reply, not at the 2 s time-out";
     EXPECT_EQ(m_pWindow->Log(), log);
     EXPECT_EQ(m_pState->m_DeviceList.Size(), 1u);
@@ -471,7 +472,8 @@ TEST_F(SearchWorker, ObserverGetsEachCycleAsValuesAndCanEndTheSearch)
     m_pState->SetSearchObserver(observer);
 
     m_pState->OnInitDialog();
-    ASSERT_TRUE(m_pState->WaitForWorkers(15s)) << "the observer ends the search after 3 cycles";
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(15s))
+        << "the observer ends the search after 3 cycles";
 
     EXPECT_FALSE(m_pState->IsSearchRunning());
     EXPECT_TRUE(m_pState->GetStopSearch()) << "ended as a stop would, so a click starts anew";
@@ -510,7 +512,7 @@ TEST_F(SearchWorker, ObserverLearnsOfASendThatFailed)
     auto observer = std::make_shared<CRecordingObserver>(1);
     m_pState->SetSearchObserver(observer);
     RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
-    ASSERT_TRUE(m_pState->WaitForWorkers(10s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(10s));
 
     const auto sent = observer->Sent();
     ASSERT_EQ(sent.size(), 1u);

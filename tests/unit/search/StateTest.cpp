@@ -85,7 +85,7 @@ TEST(ParvexState, ValuesBeforeTheWindowOpens)
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
     EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_STANDARD);
     EXPECT_EQ(state->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(state->GetSubnetCount(), 0);
+    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
     EXPECT_TRUE(state->GetStopSearch()) << "no search runs yet";
     EXPECT_FALSE(state->IsSearchRunning());
     EXPECT_EQ(state->m_nDeviceCount, 0);
@@ -133,7 +133,7 @@ TEST_P(ClosedWindowGate, CallsReachTheWindowUntilCloseThenAreDropped)
     EXPECT_EQ(window->Log(), logBefore) << "nothing reaches a closed window";
     EXPECT_EQ(window->Snapshot().texts, shownBefore.texts);
     EXPECT_EQ(window->Snapshot().lines, shownBefore.lines);
-    EXPECT_TRUE(state->Closing().IsRaised());
+    EXPECT_TRUE(state->Workers().Closing().IsRaised());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,9 +217,9 @@ struct WorkerGate
 };
 WorkerGate* g_pWorkerGate = nullptr;
 
-unsigned BlockedWorker(void* window)
+unsigned BlockedWorker(void* parameter)
 {
-    g_pWorkerGate->seen = static_cast<CParvexState*>(window)->weak_from_this();
+    g_pWorkerGate->seen = static_cast<CParvexState*>(parameter)->weak_from_this();
     g_pWorkerGate->started.set_value();
     g_pWorkerGate->released.wait();
     return 1;
@@ -231,10 +231,10 @@ TEST(Workers, WaitForWorkersAndTheWorkersShareOfTheState)
     g_pWorkerGate = &gate;
     auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
     CParvexState* const raw = state.get();
-    ASSERT_TRUE(state->StartWorker(BlockedWorker));
+    ASSERT_TRUE(state->Workers().Start(BlockedWorker, state));
     gate.started.get_future().wait();
 
-    EXPECT_FALSE(state->WaitForWorkers(50ms));
+    EXPECT_FALSE(state->Workers().WaitForAll(50ms));
     const std::weak_ptr<CParvexState> watch = state;
     state.reset();
     EXPECT_FALSE(watch.expired()) << "the worker keeps the state alive";
@@ -242,7 +242,7 @@ TEST(Workers, WaitForWorkersAndTheWorkersShareOfTheState)
 
     const auto keep = watch.lock();
     gate.release.set_value();
-    EXPECT_TRUE(keep->WaitForWorkers(5s));
+    EXPECT_TRUE(keep->Workers().WaitForAll(5s));
     g_pWorkerGate = nullptr;
 }
 
@@ -250,8 +250,8 @@ TEST(Workers, NoWorkerStartsAfterClose)
 {
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
     state->Close();
-    EXPECT_FALSE(state->StartWorker(BlockedWorker));
-    EXPECT_TRUE(state->WaitForWorkers(0ms));
+    EXPECT_FALSE(state->Workers().Start(BlockedWorker, state));
+    EXPECT_TRUE(state->Workers().WaitForAll(0ms));
 }
 
 TEST(Workers, ClosingWithAWorkerRunningNeverWaitsForIt)
@@ -259,12 +259,12 @@ TEST(Workers, ClosingWithAWorkerRunningNeverWaitsForIt)
     WorkerGate gate;
     g_pWorkerGate = &gate;
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
-    ASSERT_TRUE(state->StartWorker(BlockedWorker));
+    ASSERT_TRUE(state->Workers().Start(BlockedWorker, state));
     gate.started.get_future().wait();
     state->Close(); // returns although the worker is still blocked
-    EXPECT_FALSE(state->WaitForWorkers(10ms));
+    EXPECT_FALSE(state->Workers().WaitForAll(10ms));
     gate.release.set_value();
-    EXPECT_TRUE(state->WaitForWorkers(5s));
+    EXPECT_TRUE(state->Workers().WaitForAll(5s));
     g_pWorkerGate = nullptr;
 }
 } // namespace
