@@ -9,6 +9,7 @@
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
 #include "support/RecordingWindow.h"
+#include "support/TestDevices.h"
 
 #include <chrono>
 #include <memory>
@@ -75,21 +76,15 @@ private:
     std::shared_ptr<CParvexState> m_pState;
 };
 
-inline Device_Description MakeDevice(std::uint32_t ipaddr, std::int32_t kind,
-                                     std::string desc = "Press line 3",
-                                     std::string mac = "02:1a:2b:3c:4d:5e")
+// A device of the given kind, its type the one that kind's replies carry.
+inline Device_Description DeviceOfKind(std::uint32_t ipaddr, std::int32_t kind,
+                                       std::string desc = "Press line 3",
+                                       std::string mac = "02:1a:2b:3c:4d:5e")
 {
-    Device_Description device;
-    device.ipaddr = ipaddr;
-    device.netmask = 0xFFFFFF00;
-    device.kind = kind;
-    device.macaddr = std::move(mac);
-    device.desc = std::move(desc);
-    device.type = kind == DEVICE_KIND_T5        ? "TSQ"
-                  : kind == DEVICE_KIND_CORVANE ? "Corvane"
-                                                : "Other";
-    device.sn = "SN1";
-    return device;
+    const char* type = kind == DEVICE_KIND_T5        ? "TSQ"
+                       : kind == DEVICE_KIND_CORVANE ? "Corvane"
+                                                     : "Other";
+    return MakeDevice(ipaddr, std::move(mac), std::move(desc), type, "SN1", 0xFFFFFF00, 0, 0, kind);
 }
 
 // A desktop that records what it is asked to start and answers a set registered command.

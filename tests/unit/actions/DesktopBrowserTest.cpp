@@ -30,7 +30,7 @@ protected:
                        "Exec=web-browser --new-window %u\n");
     }
 
-    const std::vector<Device_Description> m_List{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    const std::vector<Device_Description> m_List{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
     kit::CTempFolder m_Root;
     kit::CEnvironment m_Environment;
 };

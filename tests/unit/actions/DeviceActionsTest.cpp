@@ -83,8 +83,8 @@ TEST_P(ExecuteChoice, PicksTheTableEntryByKindAndPosition)
 {
     const ExecuteRow& row = GetParam();
     kit::CMainWindow main;
-    main.List(kit::MakeDevice(0x0A000001, DEVICE_KIND_OTHER, "other", "m0"));
-    main.List(kit::MakeDevice(0xC0A8010A, row.kind, "chosen", "m1"));
+    main.List(kit::DeviceOfKind(0x0A000001, DEVICE_KIND_OTHER, "other", "m0"));
+    main.List(kit::DeviceOfKind(0xC0A8010A, row.kind, "chosen", "m1"));
     main.Window().UserSelectLine(1);
     for (const std::string& entry : row.comboEntries)
         main.Window().AddString(entry);
@@ -126,8 +126,8 @@ TEST(Execute, WithoutADeviceToReadSaysSoAndRunsNothing)
         SCOPED_TRACE(row.name);
         kit::CMainWindow main;
         for (int i = 0; i < row.listed; ++i)
-            main.List(kit::MakeDevice(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
-                                      "d", "m" + std::to_string(i)));
+            main.List(kit::DeviceOfKind(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
+                                        "d", "m" + std::to_string(i)));
         main.Window().UserSelectLine(row.selectedLine);
         if (row.emptyTheList)
             main.State()->m_DeviceList.Clear();

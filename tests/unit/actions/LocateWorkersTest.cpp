@@ -91,8 +91,8 @@ TEST_P(LocateAcknowledged, SendsTheRequestAndShowsTheBlinkingDevice)
     const LocateRow& row = GetParam();
     m_Main.State()->SetCustomBroadcast(row.custom);
     m_Main.State()->SetBroadcastMode(row.mode);
-    ListAndSelect(kit::MakeDevice(0x0A0A0A0A, DEVICE_KIND_CORVANE, "not this one", "m0"));
-    ListAndSelect(kit::MakeDevice(row.ipaddr, DEVICE_KIND_T5, row.desc, "m1"));
+    ListAndSelect(kit::DeviceOfKind(0x0A0A0A0A, DEVICE_KIND_CORVANE, "not this one", "m0"));
+    ListAndSelect(kit::DeviceOfKind(row.ipaddr, DEVICE_KIND_T5, row.desc, "m1"));
 
     Execute();
     const auto request = m_Devices.Receive(2s);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, LocateAcknowledged, ::testing::ValuesIn(LOCATE
 
 TEST_F(LocateTest, TwoQuickClicksMakeTwoRequestsOnTwoSocketsWithTwoResults)
 {
-    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
+    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
     Execute();
     Execute();
     const auto first = m_Devices.Receive(2s);
@@ -141,7 +141,7 @@ TEST_F(LocateTest, UnansweredRequestReportsAnErrorAboutTwoSecondsLater)
 {
     // Two workers at once: the device answers only the second, so the acknowledgement must not
     // reach the first worker's socket, which waits its 2 seconds in vain.
-    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
+    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
     Execute();
     const auto first = m_Devices.Receive(2s);
     ASSERT_TRUE(first);
@@ -166,7 +166,7 @@ TEST_F(LocateTest, UnansweredRequestReportsAnErrorAboutTwoSecondsLater)
 
 TEST_F(LocateTest, CorvaneOnlyTellsThatTheBlinkStartsAndSendsNothing)
 {
-    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_CORVANE, "Corvane unit"));
+    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_CORVANE, "Corvane unit"));
     Execute();
     ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(2s));
     EXPECT_EQ(m_Main.StatusTexts(),
@@ -176,7 +176,7 @@ TEST_F(LocateTest, CorvaneOnlyTellsThatTheBlinkStartsAndSendsNothing)
 
 TEST_F(LocateTest, OtherKindChangesNothing)
 {
-    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_OTHER, "Other unit"));
+    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_OTHER, "Other unit"));
     m_Main.Window().SetDlgItemText(IDC_STATUS, "Searching Network for Devices...");
     Execute();
     ASSERT_TRUE(m_Main.State()->Workers().WaitForAll(0ms)) << "no worker started";
@@ -205,8 +205,8 @@ TEST_F(LocateTest, WorkerWithoutADeviceToReadSendsNothing)
         SCOPED_TRACE(row.name);
         kit::CMainWindow main{m_Devices.Port()};
         for (int i = 0; i < row.listed; ++i)
-            main.List(kit::MakeDevice(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
-                                      "d", "m" + std::to_string(i)));
+            main.List(kit::DeviceOfKind(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
+                                        "d", "m" + std::to_string(i)));
         for (int i = 0; i < row.extraLines; ++i)
             main.Window().AddDeviceLine("TSQ:  gone");
         main.Window().UserSelectLine(row.selectedLine);
@@ -221,8 +221,8 @@ TEST_F(LocateTest, WorkerWithoutADeviceToReadSendsNothing)
 
 TEST_F(LocateTest, WorkerLocatesTheLineSelectedWhenItRuns)
 {
-    ListAndSelect(kit::MakeDevice(0x0A000001, DEVICE_KIND_T5, "first", "m1"));
-    ListAndSelect(kit::MakeDevice(0x0A000002, DEVICE_KIND_T5, "second", "m2"));
+    ListAndSelect(kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "first", "m1"));
+    ListAndSelect(kit::DeviceOfKind(0x0A000002, DEVICE_KIND_T5, "second", "m2"));
     m_Main.Window().UserSelectLine(0);
     std::thread device(
         [&]
@@ -245,7 +245,7 @@ TEST_F(LocateTest, LocateT5DeviceReturnsItsOutcome)
     EXPECT_EQ(result.outcome, ActionOutcome::Refused);
     EXPECT_TRUE(NothingArrives());
 
-    ListAndSelect(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
+    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
     // Acknowledged: the device echoes the request.
     std::thread device(
         [this]

@@ -37,8 +37,8 @@ class OpenDeviceAddress : public ::testing::TestWithParam<AddressRow>
 {
 protected:
     std::vector<Device_Description> m_List{
-        kit::MakeDevice(0x0A0A0A0A, DEVICE_KIND_T5, "first", "mac-1"),
-        kit::MakeDevice(GetParam().ipaddr, DEVICE_KIND_OTHER, "second", "mac-2"),
+        kit::DeviceOfKind(0x0A0A0A0A, DEVICE_KIND_T5, "first", "mac-1"),
+        kit::DeviceOfKind(GetParam().ipaddr, DEVICE_KIND_OTHER, "second", "mac-2"),
     };
     kit::CFakeDesktop m_Desktop;
 };
@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, OpenDeviceAddress, ::testing::ValuesIn(ADDRE
 TEST(OpenDeviceInBrowser, SelectionThatNamesNoEntryOpensNothing)
 {
     const std::vector<Device_Description> three{
-        kit::MakeDevice(0x0A000001, DEVICE_KIND_T5, "a", "m1"),
-        kit::MakeDevice(0x0A000002, DEVICE_KIND_T5, "b", "m2"),
-        kit::MakeDevice(0x0A000003, DEVICE_KIND_T5, "c", "m3"),
+        kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "a", "m1"),
+        kit::DeviceOfKind(0x0A000002, DEVICE_KIND_T5, "b", "m2"),
+        kit::DeviceOfKind(0x0A000003, DEVICE_KIND_T5, "c", "m3"),
     };
     const struct
     {
@@ -104,9 +104,9 @@ TEST(OpenDeviceInBrowser, SelectionThatNamesNoEntryOpensNothing)
 TEST(OpenDeviceInBrowser, OpensTheSelectedEntryOfTheCopy)
 {
     const std::vector<Device_Description> list{
-        kit::MakeDevice(0x0A000001, DEVICE_KIND_T5, "a", "m1"),
-        kit::MakeDevice(0x0A000002, DEVICE_KIND_CORVANE, "b", "m2"),
-        kit::MakeDevice(0x0A000003, DEVICE_KIND_OTHER, "c", "m3"),
+        kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "a", "m1"),
+        kit::DeviceOfKind(0x0A000002, DEVICE_KIND_CORVANE, "b", "m2"),
+        kit::DeviceOfKind(0x0A000003, DEVICE_KIND_OTHER, "c", "m3"),
     };
     for (std::int32_t selection = 0; selection < 3; ++selection)
     {
@@ -119,7 +119,7 @@ TEST(OpenDeviceInBrowser, OpensTheSelectedEntryOfTheCopy)
 
 TEST(OpenDeviceInBrowser, AnyNonZeroBoxStateMeansANewWindow)
 {
-    const std::vector<Device_Description> list{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    const std::vector<Device_Description> list{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
     for (const std::int32_t state : {1, 2, -1, INT32_MIN})
     {
         kit::CFakeDesktop desktop;
@@ -133,7 +133,7 @@ TEST(OpenDeviceInBrowser, AnyNonZeroBoxStateMeansANewWindow)
 
 TEST(OpenDeviceInBrowser, EachCallReadsTheRegistrationAfresh)
 {
-    const std::vector<Device_Description> list{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    const std::vector<Device_Description> list{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
     kit::CFakeDesktop desktop;
     desktop.Register("\"/usr/bin/first\" %u");
     EXPECT_EQ(OpenDeviceInBrowser(list, 0, 1, desktop.Services()), 0);
@@ -147,7 +147,7 @@ TEST(OpenDeviceInBrowser, EachCallReadsTheRegistrationAfresh)
 
 TEST(OpenDeviceInBrowser, NothingRegisteredStillCountsAsHandedOn)
 {
-    const std::vector<Device_Description> list{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    const std::vector<Device_Description> list{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
     kit::CFakeDesktop desktop;
     EXPECT_EQ(OpenDeviceInBrowser(list, 0, 1, desktop.Services()), 0);
     const ShellRequest expected{"", "", "http://192.168.1.10", platform::SW_SHOWNORMAL};
@@ -162,8 +162,8 @@ class DoubleClick : public ::testing::Test
 protected:
     DoubleClick()
     {
-        m_Main.List(kit::MakeDevice(0x0A000001, DEVICE_KIND_T5, "first", "m1"));
-        m_Main.List(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_CORVANE, "second", "m2"));
+        m_Main.List(kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "first", "m1"));
+        m_Main.List(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_CORVANE, "second", "m2"));
         m_Desktop.Register("\"C:\\Apps\\Web Tools\\browser.exe\" -new");
     }
 

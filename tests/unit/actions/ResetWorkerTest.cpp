@@ -162,7 +162,7 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
         state->SetCustomBroadcast(run.row.custom);
         state->SetBroadcastMode(run.row.mode);
         // A listed, selected device that a reset must leave alone.
-        run.main->List(kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5));
+        run.main->List(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5));
         run.main->Window().UserSelectLine(0);
         run.main->Window().UserTypeText(IDC_RESET_MAC, run.row.typed);
         if (run.row.noNetwork)

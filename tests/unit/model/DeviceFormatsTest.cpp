@@ -1,6 +1,7 @@
 #include "model/DeviceFormats.h"
 #include "search/DeviceList.h"
 #include "support/ExportReaders.h"
+#include "support/TestDevices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,25 +15,10 @@ namespace
 // Devices whose texts are awkward for every format.
 std::vector<Device_Description> AwkwardDevices()
 {
-    Device_Description plain;
-    plain.ipaddr = 0xC0A8010A;
-    plain.netmask = 0xFFFFFF00;
-    plain.gateway = 0xC0A80101;
-    plain.iptype = 1;
-    plain.kind = DEVICE_KIND_T5;
-    plain.macaddr = "02:1a:2b:3c:4d:5e";
-    plain.desc = "Press line 3";
-    plain.type = "TSQ";
-    plain.sn = "A17-22";
-
-    Device_Description awkward;
-    awkward.ipaddr = 0xFFFFFFFF;
-    awkward.iptype = 0xFFFFFFFF;
-    awkward.kind = DEVICE_KIND_OTHER;
-    awkward.macaddr = "a\"b,c";
-    awkward.desc = "<b>x</b>, \"quoted\"\r\nnext line\\";
-    awkward.type = std::string(63, 'T');
-    awkward.sn = "caf\xe9 \x01\x7f\xff";
+    const Device_Description plain = MakeDevice(0xC0A8010A, "02:1a:2b:3c:4d:5e");
+    const Device_Description awkward = MakeDevice(
+        0xFFFFFFFF, "a\"b,c", "<b>x</b>, \"quoted\"\r\nnext line\\", std::string(63, 'T'),
+        "caf\xe9 \x01\x7f\xff", 0, 0, 0xFFFFFFFF, DEVICE_KIND_OTHER);
     return {plain, awkward};
 }
 
@@ -74,10 +60,9 @@ std::vector<Device_Description> HostileDevices()
     std::vector<Device_Description> devices;
     for (std::size_t i = 0; i < HOSTILE_TEXTS.size(); ++i)
     {
-        Device_Description device;
-        device.ipaddr = 0x0A000001 + static_cast<std::uint32_t>(i);
-        device.macaddr = device.desc = device.type = device.sn = HOSTILE_TEXTS[i].sent;
-        devices.push_back(device);
+        const std::string text = HOSTILE_TEXTS[i].sent;
+        devices.push_back(MakeDevice(0x0A000001 + static_cast<std::uint32_t>(i), text, text, text,
+                                     text, 0, 0, 0, DEVICE_KIND_OTHER));
     }
     return devices;
 }

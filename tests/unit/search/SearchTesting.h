@@ -3,6 +3,7 @@
 #include "discovery/DeviceDescription.h"
 #include "search/ParvexState.h"
 #include "support/RecordingWindow.h"
+#include "support/TestDevices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,21 +43,3 @@ private:
     std::vector<std::uint32_t> m_Addresses;
     std::atomic<int> m_nCalls{0};
 };
-
-inline Device_Description MakeDevice(std::uint32_t ipaddr, std::string mac,
-                                     std::string desc = "Press line 3", std::string type = "TSQ",
-                                     std::string sn = "A17-22", std::uint32_t netmask = 0xFFFFFF00,
-                                     std::uint32_t gateway = 0xC0A80101)
-{
-    Device_Description device;
-    device.ipaddr = ipaddr;
-    device.netmask = netmask;
-    device.gateway = gateway;
-    device.iptype = 1;
-    device.kind = type == "TSQ" ? DEVICE_KIND_T5 : DEVICE_KIND_OTHER;
-    device.macaddr = std::move(mac);
-    device.desc = std::move(desc);
-    device.type = std::move(type);
-    device.sn = std::move(sn);
-    return device;
-}

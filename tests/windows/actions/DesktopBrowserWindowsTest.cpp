@@ -19,7 +19,7 @@ class DesktopBrowserWindows : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_Classes.Active()); }
 
-    const std::vector<Device_Description> m_List{kit::MakeDevice(0xC0A8010A, DEVICE_KIND_T5)};
+    const std::vector<Device_Description> m_List{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
     winkit::CClassesRootOverride m_Classes;
     winkit::CRecordFile m_Record;
 };

@@ -8,6 +8,7 @@
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "support/IsolatedNetwork.h"
+#include "support/TestDevices.h"
 #include "support/UdpPeer.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
@@ -21,21 +22,6 @@
 
 namespace
 {
-Device_Description MakeDevice(std::uint32_t ipaddr, const char* mac, const char* desc,
-                              const char* type)
-{
-    Device_Description device;
-    device.ipaddr = ipaddr;
-    device.netmask = 0xFFFFFF00;
-    device.gateway = 0x0A4D0001;
-    device.iptype = 1;
-    device.macaddr = mac;
-    device.desc = desc;
-    device.type = type;
-    device.sn = "SN-1";
-    return device;
-}
-
 std::string WithCrLf(const std::string& text)
 {
     std::string result;
@@ -83,8 +69,10 @@ protected:
         CParvexDlg::Network{m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }}};
     HWND m_hWnd = nullptr;
     const std::vector<Device_Description> m_Devices{
-        MakeDevice(0x0A4D0015, "00:1b:2c:00:00:15", "Press line 1", "TSQ"),
-        MakeDevice(0x0A4D0016, "00:1b:2c:00:00:16", "Dock \"door\", 2", "Corvane"),
+        MakeDevice(0x0A4D0015, "00:1b:2c:00:00:15", "Press line 1", "TSQ", "SN-1", 0xFFFFFF00,
+                   0x0A4D0001, 1, DEVICE_KIND_OTHER),
+        MakeDevice(0x0A4D0016, "00:1b:2c:00:00:16", "Dock \"door\", 2", "Corvane", "SN-1",
+                   0xFFFFFF00, 0x0A4D0001, 1, DEVICE_KIND_OTHER),
     };
 };
 } // namespace
