@@ -1,7 +1,7 @@
 #pragma once
 
 #include "e2e/support/Process.h"
-#include "e2e/support/TempDir.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "e2e/support/JsonLinesLog.h"
 #include "e2e/support/Process.h"
-#include "e2e/support/TempDir.h"
 #include "support/IsolatedNetwork.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdint>

@@ -18,20 +18,20 @@ class DesktopBrowser : public ::testing::Test
 protected:
     DesktopBrowser()
     {
-        m_Environment.Set("PATH", m_Root / "bin");
-        m_Environment.Set("XDG_DATA_HOME", m_Root / "data");
-        m_Environment.Set("XDG_DATA_DIRS", m_Root / "none");
-        kit::WriteRecorder(m_Root / "bin/xdg-open", m_Root / "xdg-open.record");
-        kit::WriteRecorder(m_Root / "bin/web-browser", m_Root / "web-browser.record");
-        kit::WriteFile(m_Root / "bin/xdg-settings", "#!/bin/sh\nprintf 'web-browser.desktop\\n'\n",
-                       true);
-        kit::WriteFile(m_Root / "data/applications/web-browser.desktop",
+        m_Environment.Set("PATH", m_Root.File("bin"));
+        m_Environment.Set("XDG_DATA_HOME", m_Root.File("data"));
+        m_Environment.Set("XDG_DATA_DIRS", m_Root.File("none"));
+        kit::WriteRecorder(m_Root.File("bin/xdg-open"), m_Root.File("xdg-open.record"));
+        kit::WriteRecorder(m_Root.File("bin/web-browser"), m_Root.File("web-browser.record"));
+        kit::WriteFile(m_Root.File("bin/xdg-settings"),
+                       "#!/bin/sh\nprintf 'web-browser.desktop\\n'\n", true);
+        kit::WriteFile(m_Root.File("data/applications/web-browser.desktop"),
                        "[Desktop Entry]\nType=Application\nName=Web\n"
                        "Exec=web-browser --new-window %u\n");
     }
 
     const std::vector<Device_Description> m_List{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
-    kit::CTempFolder m_Root;
+    CTempDir m_Root;
     kit::CEnvironment m_Environment;
 };
 } // namespace
@@ -39,23 +39,24 @@ protected:
 TEST_F(DesktopBrowser, BoxNotTickedHandsTheAddressToXdgOpen)
 {
     EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 0), 0);
-    EXPECT_EQ(kit::WaitForRecord(m_Root / "xdg-open.record"),
+    EXPECT_EQ(kit::WaitForRecord(m_Root.File("xdg-open.record")),
               std::vector<std::string>{"http://192.168.1.10"});
-    EXPECT_FALSE(kit::ReadWhole(m_Root / "web-browser.record"));
+    EXPECT_FALSE(kit::ReadWhole(m_Root.File("web-browser.record")));
 }
 
 TEST_F(DesktopBrowser, BoxTickedStartsTheDefaultBrowserWithTheAddressAlone)
 {
     EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 1), 0);
-    EXPECT_EQ(kit::WaitForRecord(m_Root / "web-browser.record"),
+    EXPECT_EQ(kit::WaitForRecord(m_Root.File("web-browser.record")),
               std::vector<std::string>{"http://192.168.1.10"});
-    EXPECT_FALSE(kit::ReadWhole(m_Root / "xdg-open.record"));
+    EXPECT_FALSE(kit::ReadWhole(m_Root.File("xdg-open.record")));
 }
 
 TEST_F(DesktopBrowser, NoDefaultBrowserStartsNothingAndStillCountsAsHandedOn)
 {
-    std::filesystem::remove(m_Root / "bin/xdg-settings");
+    std::filesystem::remove(m_Root.File("bin/xdg-settings"));
     EXPECT_EQ(OpenDeviceInBrowser(m_List, 0, 1), 0);
-    EXPECT_FALSE(kit::WaitForRecord(m_Root / "web-browser.record", std::chrono::milliseconds(300)));
-    EXPECT_FALSE(kit::ReadWhole(m_Root / "xdg-open.record"));
+    EXPECT_FALSE(
+        kit::WaitForRecord(m_Root.File("web-browser.record"), std::chrono::milliseconds(300)));
+    EXPECT_FALSE(kit::ReadWhole(m_Root.File("xdg-open.record")));
 }

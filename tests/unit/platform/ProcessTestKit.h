@@ -1,8 +1,10 @@
 #pragma once
 
-// Small helpers for tests that start real programs: a temporary folder tree, scripts that
+// Small helpers for tests that start real programs (their folder is a CTempDir): scripts that
 // record how they were started, environment variables set for one test, and a look at the
 // zombies this process leaves behind.
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +25,6 @@
 
 namespace kit
 {
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class CTempFolder
-{
-public:
-    CTempFolder()
-    {
-        std::string pattern = "/tmp/parvex-test-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_strPath = pattern;
-    }
-    ~CTempFolder()
-    {
-        std::error_code ignored;
-        if (!m_strPath.empty())
-            std::filesystem::remove_all(m_strPath, ignored);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-    std::string operator/(const std::string& below) const { return m_strPath + "/" + below; }
-
-private:
-    std::string m_strPath;
-};
-
 inline void WriteFile(const std::string& path, const std::string& text, bool executable = false)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -207,15 +207,15 @@ INSTANTIATE_TEST_SUITE_P(ExecLines, QuotedCommand, ::testing::ValuesIn(COMMAND_R
 
 TEST(FindOnPath, FirstExecutableFileOfThePathFolders)
 {
-    kit::CTempFolder root;
-    kit::WriteFile(root / "one/web", "not a program", false);
-    kit::WriteFile(root / "two/web/inside", "a folder named web", false);
-    kit::WriteFile(root / "three/web", "#!/bin/sh\n", true);
-    kit::WriteFile(root / "four/web", "#!/bin/sh\n", true);
-    const std::string path =
-        root / "one" + ":" + root / "two" + "::relative:" + root / "three" + ":" + root / "four";
+    CTempDir root;
+    kit::WriteFile(root.File("one/web"), "not a program", false);
+    kit::WriteFile(root.File("two/web/inside"), "a folder named web", false);
+    kit::WriteFile(root.File("three/web"), "#!/bin/sh\n", true);
+    kit::WriteFile(root.File("four/web"), "#!/bin/sh\n", true);
+    const std::string path = root.File("one") + ":" + root.File("two") +
+                             "::relative:" + root.File("three") + ":" + root.File("four");
 
-    EXPECT_EQ(desktop::FindOnPath("web", path.c_str()), root / "three/web");
+    EXPECT_EQ(desktop::FindOnPath("web", path.c_str()), root.File("three/web"));
     EXPECT_EQ(desktop::FindOnPath("absent", path.c_str()), "absent");
     EXPECT_EQ(desktop::FindOnPath("./web", path.c_str()), "./web");
     EXPECT_EQ(desktop::FindOnPath("/opt/web", path.c_str()), "/opt/web");
@@ -230,18 +230,18 @@ class RegisteredBrowserLookup : public ::testing::Test
 protected:
     RegisteredBrowserLookup()
     {
-        m_Environment.Set("PATH", m_Root / "bin");
-        m_Environment.Set("HOME", m_Root / "home");
-        m_Environment.Set("XDG_DATA_HOME", m_Root / "data-home");
-        m_Environment.Set("XDG_DATA_DIRS", m_Root / "data-one" + ":" + m_Root / "data-two");
-        kit::WriteFile(m_Root / "bin/web-browser", "#!/bin/sh\n", true);
+        m_Environment.Set("PATH", m_Root.File("bin"));
+        m_Environment.Set("HOME", m_Root.File("home"));
+        m_Environment.Set("XDG_DATA_HOME", m_Root.File("data-home"));
+        m_Environment.Set("XDG_DATA_DIRS", m_Root.File("data-one") + ":" + m_Root.File("data-two"));
+        kit::WriteFile(m_Root.File("bin/web-browser"), "#!/bin/sh\n", true);
     }
 
     // A helper that answers `name` when asked exactly `question`, and fails otherwise.
     void Helper(const std::string& program, const std::string& question, const std::string& name,
                 int status = 0)
     {
-        kit::WriteFile(m_Root / ("bin/" + program),
+        kit::WriteFile(m_Root.File("bin/" + program),
                        "#!/bin/sh\n[ \"$*\" = '" + question + "' ] || exit 3\nprintf '%s\\n' '" +
                            name + "'\nexit " + std::to_string(status) + "\n",
                        true);
@@ -256,11 +256,11 @@ protected:
     }
     void Entry(const std::string& folder, const std::string& name, const std::string& exec)
     {
-        kit::WriteFile(m_Root / (folder + "/applications/" + name),
+        kit::WriteFile(m_Root.File(folder + "/applications/" + name),
                        "[Desktop Entry]\nType=Application\nName=Web\nExec=" + exec + "\n");
     }
 
-    kit::CTempFolder m_Root;
+    CTempDir m_Root;
     kit::CEnvironment m_Environment;
 };
 } // namespace
@@ -269,7 +269,8 @@ TEST_F(RegisteredBrowserLookup, DefaultBrowserEntryGivesItsQuotedProgramAndOptio
 {
     Settings("web.desktop");
     Entry("data-home", "web.desktop", "web-browser %u");
-    EXPECT_EQ(platform::ReadRegisteredHttpCommand(), "\"" + m_Root / "bin/web-browser" + "\" %u");
+    EXPECT_EQ(platform::ReadRegisteredHttpCommand(),
+              "\"" + m_Root.File("bin/web-browser") + "\" %u");
 }
 
 TEST_F(RegisteredBrowserLookup, DataHomeHidesTheDataFoldersAndTheFirstDataFolderWins)
@@ -310,7 +311,7 @@ TEST_F(RegisteredBrowserLookup, HttpHandlerWhenTheDesktopSettingGivesNone)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        std::filesystem::remove(m_Root / "bin/xdg-settings");
+        std::filesystem::remove(m_Root.File("bin/xdg-settings"));
         row.settings();
         EXPECT_EQ(platform::ReadRegisteredHttpCommand(), "\"/opt/handler\" %u");
     }
@@ -319,10 +320,11 @@ TEST_F(RegisteredBrowserLookup, HttpHandlerWhenTheDesktopSettingGivesNone)
 TEST_F(RegisteredBrowserLookup, NamesThatReachOutsideTheApplicationFoldersAreRefused)
 {
     // Each name would find a real entry if it were followed.
-    kit::WriteFile(m_Root / "data-home/escape.desktop", "[Desktop Entry]\nExec=/opt/escape %u\n");
+    kit::WriteFile(m_Root.File("data-home/escape.desktop"),
+                   "[Desktop Entry]\nExec=/opt/escape %u\n");
     Entry("data-home", "kde4/web.desktop", "/opt/nested %u");
     const std::string names[] = {"../escape.desktop", "kde4/web.desktop",
-                                 m_Root / "data-home/escape.desktop"};
+                                 m_Root.File("data-home/escape.desktop")};
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name);
@@ -338,7 +340,8 @@ TEST_F(RegisteredBrowserLookup, NothingRegisteredGivesAnEmptyCommand)
     Settings("web.desktop");
     Mime("web.desktop");
     EXPECT_EQ(platform::ReadRegisteredHttpCommand(), "") << "no entry of that name";
-    kit::WriteFile(m_Root / "data-home/applications/web.desktop", "[Desktop Entry]\nName=Web\n");
+    kit::WriteFile(m_Root.File("data-home/applications/web.desktop"),
+                   "[Desktop Entry]\nName=Web\n");
     Entry("data-one", "web.desktop", "/opt/hidden %u");
     EXPECT_EQ(platform::ReadRegisteredHttpCommand(), "") << "the entry found first has no Exec";
 }

@@ -22,12 +22,12 @@ class RunAndReadTest : public ::testing::Test
 protected:
     std::string Script(const std::string& name, const std::string& body)
     {
-        const std::string path = m_Root / name;
+        const std::string path = m_Root.File(name);
         kit::WriteFile(path, "#!/bin/sh\n" + body + "\n", true);
         return path;
     }
 
-    kit::CTempFolder m_Root;
+    CTempDir m_Root;
 };
 
 struct OutputRow
@@ -85,13 +85,13 @@ TEST_F(RunAndReadTest, ProgramFoundOnPath)
 {
     Script("bin/lookup", "printf found");
     kit::CEnvironment environment;
-    environment.Set("PATH", m_Root / "bin");
+    environment.Set("PATH", m_Root.File("bin"));
     EXPECT_EQ(RunAndRead({"lookup"}, 4096, 5s), std::optional<std::string>("found"));
 }
 
 TEST_F(RunAndReadTest, MissingProgramGivesNothing)
 {
-    EXPECT_EQ(RunAndRead({m_Root / "no-such-program"}, 4096, 5s), std::nullopt);
+    EXPECT_EQ(RunAndRead({m_Root.File("no-such-program")}, 4096, 5s), std::nullopt);
     EXPECT_EQ(RunAndRead({""}, 4096, 5s), std::nullopt);
     EXPECT_EQ(RunAndRead({}, 4096, 5s), std::nullopt);
 }
@@ -100,13 +100,13 @@ TEST_F(RunAndReadTest, OverrunIsKilledWithWhatItStartedAndCollected)
 {
     // The program starts a helper of its own and then hangs; both must go.
     const std::string program =
-        Script("hang", "/bin/sleep 60 & echo $! > '" + (m_Root / "helper.pid") +
+        Script("hang", "/bin/sleep 60 & echo $! > '" + (m_Root.File("helper.pid")) +
                            "'; printf 'partial'; /bin/sleep 60");
     const auto start = Clock::now();
     EXPECT_EQ(RunAndRead({program}, 4096, 300ms), std::nullopt);
     EXPECT_LT(Clock::now() - start, 3s) << "the time limit was not kept";
 
-    const auto helper = kit::ReadWhole(m_Root / "helper.pid");
+    const auto helper = kit::ReadWhole(m_Root.File("helper.pid"));
     ASSERT_TRUE(helper);
     const int helperPid = std::stoi(*helper);
     // Killed: gone, or a zombie waiting for whoever inherited it.

@@ -1,4 +1,4 @@
-#include "e2e/support/TempDir.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 CTempDir::CTempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parvex-e2e-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "parvex-test-XXXXXX").string();
     std::vector<char> room(pattern.begin(), pattern.end());
     room.push_back('\0');
     if (::mkdtemp(room.data()))

@@ -1,4 +1,4 @@
-#include "e2e/support/TempDir.h"
+#include "support/TempDir.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ CTempDir::CTempDir()
     for (int attempt = 0; attempt < ATTEMPTS && m_strPath.empty(); ++attempt)
     {
         const std::filesystem::path folder =
-            base / ("parvex-e2e-" + std::to_string(::GetCurrentProcessId()) + "-" +
+            base / ("parvex-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
                     std::to_string(g_nCount++) + "-" + std::to_string(::GetTickCount()));
         if (std::filesystem::create_directory(folder, failure))
             m_strPath = folder.string();
