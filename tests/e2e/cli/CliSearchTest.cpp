@@ -1,5 +1,5 @@
 #include "e2e/support/CliRun.h"
-#include "e2e/support/NamedRows.h"
+#include "support/NamedRows.h"
 #include "e2e/support/Simulator.h"
 #include "support/EmptyNetwork.h"
 #include "support/ExportReaders.h"

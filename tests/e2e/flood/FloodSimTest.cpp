@@ -2,7 +2,7 @@
 
 #include "discovery/ReplyParser.h"
 #include "e2e/flood/FloodReceiver.h"
-#include "e2e/support/NamedRows.h"
+#include "support/NamedRows.h"
 #include "e2e/support/Simulator.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "e2e/sim/SimExamples.h"
-#include "e2e/support/NamedRows.h"
+#include "support/NamedRows.h"
 #include "e2e/support/Simulator.h"
 #include "support/UdpPeer.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/HostAddresses.h"
 #include "search/BroadcastTargets.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace
 {
+using ::PrintTo;
+
 constexpr std::uint32_t ALL = 0xFFFFFFFF;
 constexpr std::uint32_t IP_192_168_1_10 = 0xC0A8010A;
 constexpr std::uint32_t BC_192_168_1 = 0xC0A801FF;
@@ -34,11 +37,6 @@ struct PatternRow
     std::vector<std::uint32_t> destinations; // of attempts 0, 1, 2, ...
     int addressLookups;                      // times the computer's addresses were read
 };
-
-void PrintTo(const PatternRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class SearchAddressPattern : public ::testing::TestWithParam<PatternRow>
 {
@@ -102,11 +100,6 @@ struct RefillRow
     bool filled;
     std::vector<std::uint32_t> takes; // one whole fill, in the order taken
 };
-
-void PrintTo(const RefillRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class RefillRules : public ::testing::TestWithParam<RefillRow>
 {

@@ -1,6 +1,7 @@
 #include "SearchTesting.h"
 
 #include "search/ControlIds.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace
 {
+using ::PrintTo;
+
 struct Fixture
 {
     std::shared_ptr<CRecordingWindow> window = std::make_shared<CRecordingWindow>();
@@ -43,11 +46,6 @@ struct DetailsRow
     Device_Description device;
     std::vector<std::string> calls; // in the order made
 };
-
-void PrintTo(const DetailsRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ShowDetails : public ::testing::TestWithParam<DetailsRow>
 {
@@ -94,11 +92,6 @@ struct BlankRow
     const char* name;
     std::int32_t index;
 };
-
-void PrintTo(const BlankRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class BlankDetails : public ::testing::TestWithParam<BlankRow>
 {

@@ -8,6 +8,7 @@
 #include "search/DeviceList.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetwork.h"
+#include "support/NamedRows.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 const Device_Description A = MakeDevice(0x0A000001, "02:00:00:00:00:01", "One");
 const Device_Description B = MakeDevice(0x0A000002, "02:00:00:00:00:02", "Two");
 const Device_Description C = MakeDevice(0x0A000003, "02:00:00:00:00:03", "Three");
@@ -33,11 +36,6 @@ struct CapRow
     Device_Description reply;
     std::int32_t result;
 };
-
-void PrintTo(const CapRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class MergeAtCap : public ::testing::TestWithParam<CapRow>
 {
@@ -175,11 +173,6 @@ struct FullTextRow
     std::size_t cap;
     std::string text;
 };
-
-void PrintTo(const FullTextRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ListFullStatus : public ::testing::TestWithParam<FullTextRow>
 {

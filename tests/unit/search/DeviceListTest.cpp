@@ -1,6 +1,7 @@
 #include "SearchTesting.h"
 
 #include "search/DeviceList.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace
 {
+using ::PrintTo;
+
 struct MergeRow
 {
     const char* name;
@@ -20,11 +23,6 @@ struct MergeRow
     Device_Description reply;
     std::int32_t result;
 };
-
-void PrintTo(const MergeRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class MergeRule : public ::testing::TestWithParam<MergeRow>
 {
@@ -245,11 +243,6 @@ struct LineRow
     std::string line;
 };
 
-void PrintTo(const LineRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class DeviceLineFormat : public ::testing::TestWithParam<LineRow>
 {
 };
@@ -274,11 +267,6 @@ struct AddressRow
     std::uint32_t address;
     std::string text;
 };
-
-void PrintTo(const AddressRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class AddressFormat : public ::testing::TestWithParam<AddressRow>
 {

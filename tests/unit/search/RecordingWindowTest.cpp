@@ -1,6 +1,7 @@
 #include "support/RecordingWindow.h"
 
 #include "search/ControlIds.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 struct CopyRow
 {
     const char* name;
@@ -19,11 +22,6 @@ struct CopyRow
     int capacity;
     std::string copied;
 };
-
-void PrintTo(const CopyRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class RecordingGetText : public ::testing::TestWithParam<CopyRow>
 {

@@ -7,6 +7,7 @@
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetwork.h"
+#include "support/NamedRows.h"
 #include "support/RecordingWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 const std::string BUTTON_START = "SetDlgItemText 1004 Start Search";
 const std::string BUTTON_STOP = "SetDlgItemText 1004 Stop Search";
 const std::string STOPPED = "SetDlgItemText 1005 Device Search Stopped by User";

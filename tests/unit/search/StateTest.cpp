@@ -2,6 +2,7 @@
 
 #include "search/BusyWait.h"
 #include "search/ControlIds.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 // CPU time the calling thread has used.
 std::chrono::nanoseconds ThreadCpuTime()
 {
@@ -100,11 +103,6 @@ struct GateRow
     std::function<int(CWindowOperations&)> call; // a read's result, or 0 for a write
     int closedResult;
 };
-
-void PrintTo(const GateRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ClosedWindowGate : public ::testing::TestWithParam<GateRow>
 {

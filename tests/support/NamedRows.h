@@ -5,6 +5,8 @@
 
 // Rows of a table-driven test carry a `name`. GoogleTest prints a parameter with PrintTo, so
 // with this, test listings and failure messages show the row's name instead of its raw bytes.
+// GoogleTest finds it by the row's namespace: rows in an unnamed namespace say `using ::PrintTo;`
+// there.
 template <typename Row>
 requires requires(const Row& row)
 {
