@@ -1,6 +1,7 @@
 #include "actions/BrowserLauncher.h"
 
 #include "ActionsTestKit.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,14 @@
 
 namespace
 {
+using ::PrintTo;
+
 struct PathRow
 {
     const char* name;
     std::string command;
     std::string path;
 };
-
-void PrintTo(const PathRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 // Registered commands and the browser path each gives.
 const PathRow PATH_ROWS[] = {

@@ -2,6 +2,7 @@
 #include "actions/LocateWorkers.h"
 
 #include "ActionsTestKit.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace
 {
+using ::PrintTo;
+
 std::vector<int> g_Handled; // which fake handler ran, in order
 
 std::int32_t HandlerZero(CParvexState*)
@@ -55,11 +58,6 @@ struct ExecuteRow
     bool swapTableKinds; // the table's kinds must play no part in the choice
     int handled;         // the handler that runs, or -1 for none
 };
-
-void PrintTo(const ExecuteRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const ExecuteRow EXECUTE_ROWS[] = {
     {"T5RunsTheChosenEntry", DEVICE_KIND_T5, {"Locate"}, 0, false, 0},

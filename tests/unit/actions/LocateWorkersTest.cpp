@@ -5,6 +5,7 @@
 #include "DestinationPeer.h"
 #include "support/EmptyNetwork.h"
 #include "support/IsolatedNetwork.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 constexpr std::uint32_t ALL_ONES = 0xFFFFFFFF;
 constexpr std::uint32_t LOOPBACK_SUBNET_HOST = 0x7F000005; // 127.0.0.5
 const std::string T5_STARTING = "Starting LED blink to locate selected T5...";
@@ -62,11 +65,6 @@ struct LocateRow
     std::string text; // what the request carries
     std::uint32_t destination;
 };
-
-void PrintTo(const LocateRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const LocateRow LOCATE_ROWS[] = {
     {"WorkedExample", 0xC0A8010A, "Press line 3", BROADCAST_STANDARD, ALL_ONES, "c0a8010a",

@@ -2,6 +2,7 @@
 #include "actions/DeviceActions.h"
 
 #include "ActionsTestKit.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,14 @@ using platform::ShellRequest;
 
 namespace
 {
+using ::PrintTo;
+
 struct AddressRow
 {
     const char* name;
     std::uint32_t ipaddr;
     std::string url;
 };
-
-void PrintTo(const AddressRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const AddressRow ADDRESS_ROWS[] = {
     {"WorkedExample", 0xC0A8010A, "http://192.168.1.10"},

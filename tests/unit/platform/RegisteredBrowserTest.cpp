@@ -2,6 +2,7 @@
 #include "platform/RegisteredBrowserDesktopEntry.h"
 
 #include "ProcessTestKit.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace desktop = platform::desktop;
 
 namespace
 {
+using ::PrintTo;
+
 struct FolderRow
 {
     const char* name;
@@ -22,11 +25,6 @@ struct FolderRow
     const char* dataDirs;
     std::vector<std::string> folders;
 };
-
-void PrintTo(const FolderRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const FolderRow FOLDER_ROWS[] = {
     {"NothingSetUsesHomeAndTheStandardFolders",
@@ -119,11 +117,6 @@ struct ExecRow
     std::optional<std::string> exec;
 };
 
-void PrintTo(const ExecRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 const ExecRow EXEC_ROWS[] = {
     {"PlainEntry", "[Desktop Entry]\nName=Web\nExec=firefox-esr %u\nType=Application\n",
      "firefox-esr %u"},
@@ -168,11 +161,6 @@ struct CommandRow
     const char* exec;
     const char* command;
 };
-
-void PrintTo(const CommandRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const CommandRow COMMAND_ROWS[] = {
     {"ProgramOnPathIsResolved", "firefox-esr %u", "\"/usr/bin/firefox-esr\" %u"},

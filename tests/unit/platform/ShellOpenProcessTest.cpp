@@ -1,6 +1,7 @@
 #include "platform/ShellOpenProcess.h"
 
 #include "ProcessTestKit.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ using platform::process::RunAndRead;
 
 namespace
 {
+using ::PrintTo;
+
 using Clock = std::chrono::steady_clock;
 
 class RunAndReadTest : public ::testing::Test
@@ -37,11 +40,6 @@ struct OutputRow
     std::size_t limit;
     std::optional<std::string> output;
 };
-
-void PrintTo(const OutputRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const OutputRow OUTPUT_ROWS[] = {
     {"OutputOfASuccessfulRun", "printf 'firefox-esr.desktop\\n'", 4096, "firefox-esr.desktop\n"},
