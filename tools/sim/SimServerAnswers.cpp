@@ -1,5 +1,6 @@
 #include "tools/sim/SimServer.h"
 
+#include "platform/DatagramDestination.h"
 #include "tools/sim/SimFlood.h"
 
 #include <nlohmann/json.hpp>
@@ -212,4 +213,23 @@ void CSimServer::ReportStop(const std::string& by) const
                  "failures, %lld requests dropped\n",
                  by.c_str(), m_nReceived, m_nSent, m_nSendFailures, m_nDropped);
     std::fflush(stderr);
+}
+
+void CSimServer::ReadRequests()
+{
+    // At most a batch a turn, so answers that fall due keep going out under a flood of requests.
+    constexpr int RECEIVE_BATCH = 256;
+    for (int count = 0; count < RECEIVE_BATCH; ++count)
+    {
+        std::uint32_t source = 0;
+        std::uint16_t sourcePort = 0;
+        std::uint32_t destination = 0;
+        const int length = platform::ReceiveWithDestination(
+            m_hSocket, m_ReceiveBuffer.data(), static_cast<int>(m_ReceiveBuffer.size()), &source,
+            &sourcePort, &destination);
+        if (length < 0)
+            return; // drained, or an error that the next turn of the loop sees again
+        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)}, source, sourcePort,
+                  destination);
+    }
 }

@@ -20,7 +20,6 @@
 namespace
 {
 // Per turn of the loop; a burst of 10,000 replies still lets requests in between.
-constexpr int RECEIVE_BATCH = 256;
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
 
 void GrowBuffer(int socket, int forced, int plain)
@@ -124,23 +123,6 @@ int CSimServer::Run()
         if (ready > 0 && (watched[1].revents & POLLIN))
             ReadRequests();
         SendEverythingDue();
-    }
-}
-
-void CSimServer::ReadRequests()
-{
-    for (int count = 0; count < RECEIVE_BATCH; ++count)
-    {
-        std::uint32_t source = 0;
-        std::uint16_t sourcePort = 0;
-        std::uint32_t destination = 0;
-        const int length = platform::ReceiveWithDestination(
-            m_hSocket, m_ReceiveBuffer.data(), static_cast<int>(m_ReceiveBuffer.size()), &source,
-            &sourcePort, &destination);
-        if (length < 0)
-            return; // drained, or an error that the next turn of the loop sees again
-        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)}, source, sourcePort,
-                  destination);
     }
 }
 

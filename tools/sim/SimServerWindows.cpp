@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr int RECEIVE_BATCH = 256;
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
 // A send that finds the socket's buffer full waits this long for room, as a blocking one would.
 constexpr long SEND_ROOM_WAIT_MS = 1000;
@@ -205,23 +204,6 @@ int CSimServer::Run()
             ReadRequests();
         }
         SendEverythingDue();
-    }
-}
-
-void CSimServer::ReadRequests()
-{
-    for (int count = 0; count < RECEIVE_BATCH; ++count)
-    {
-        std::uint32_t source = 0;
-        std::uint16_t sourcePort = 0;
-        std::uint32_t destination = 0;
-        const int length = platform::ReceiveWithDestination(
-            m_hSocket, m_ReceiveBuffer.data(), static_cast<int>(m_ReceiveBuffer.size()), &source,
-            &sourcePort, &destination);
-        if (length < 0)
-            return; // drained, or an error that the next turn of the loop sees again
-        OnRequest({m_ReceiveBuffer.data(), static_cast<std::size_t>(length)}, source, sourcePort,
-                  destination);
     }
 }
 
