@@ -1,5 +1,7 @@
 #include "platform/ShellOpenProcess.h"
 
+#include "platform/DetachedThread.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -116,17 +117,13 @@ bool StartDetached(const std::vector<std::string>& arguments)
     pid_t pid = -1;
     if (::posix_spawnp(&pid, argv[0], nullptr, attributes.Get(), argv.data(), environ) != 0)
         return false;
-    try
-    {
-        std::thread(
-            [pid]
-            {
-                int status = 0;
-                WaitForChild(pid, status);
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
+    const bool waiting = StartDetachedThread(
+        [pid]
+        {
+            int status = 0;
+            WaitForChild(pid, status);
+        });
+    if (!waiting)
     {
         // No thread for the wait: collect it now if it is already done; otherwise it stays a
         // zombie until we exit, which is better than blocking the window's thread.

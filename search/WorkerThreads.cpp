@@ -1,7 +1,6 @@
 #include "search/WorkerThreads.h"
 
-#include <system_error>
-#include <thread>
+#include "platform/DetachedThread.h"
 
 bool CWorkerThreads::Start(WorkerProc proc, std::shared_ptr<void> state)
 {
@@ -11,17 +10,13 @@ bool CWorkerThreads::Start(WorkerProc proc, std::shared_ptr<void> state)
         std::lock_guard lock(m_pLive->m_Lock);
         ++m_pLive->m_nLive;
     }
-    try
-    {
-        std::thread(
-            [live = m_pLive, proc, state = std::move(state)]
-            {
-                proc(state.get());
-                Ended(*live);
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
+    const bool started = platform::StartDetachedThread(
+        [live = m_pLive, proc, state = std::move(state)]
+        {
+            proc(state.get());
+            Ended(*live);
+        });
+    if (!started)
     {
         Ended(*m_pLive);
         return false;
