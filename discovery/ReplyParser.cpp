@@ -22,15 +22,29 @@ int HexDigit(char c)
     return -1;
 }
 
+// Where the digits of a number start, as strtoul and atoi read it: after leading white space
+// and one optional sign.
+struct NumberStart
+{
+    std::size_t digits = 0;
+    bool negative = false;
+};
+
+NumberStart SkipSpaceAndSign(std::string_view text)
+{
+    NumberStart start;
+    std::size_t& i = start.digits;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        start.negative = text[i++] == '-';
+    return start;
+}
+
 // strtoul(text, nullptr, 16) with a 32-bit unsigned long, as the devices were written against.
 std::uint32_t ReadHex(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    auto [i, negative] = SkipSpaceAndSign(text);
     // "0x" counts as a prefix only when a hexadecimal digit follows it.
     if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         HexDigit(text[i + 2]) >= 0)
@@ -55,12 +69,7 @@ std::uint32_t ReadHex(std::string_view text)
 // atoi(text), clamped to the 32-bit range where atoi itself would be undefined.
 std::int32_t ReadDecimal(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    auto [i, negative] = SkipSpaceAndSign(text);
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{INT32_MAX} + 1);
