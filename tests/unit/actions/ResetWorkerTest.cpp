@@ -142,6 +142,27 @@ struct ResetRun
         devices->Port(), std::vector<std::uint32_t>{LOOPBACK_SUBNET_HOST, isolated::HOST_ADDRESS});
 };
 
+// A run for each row; where no empty network can be made (Windows), the rows that need one
+// are left out.
+std::vector<ResetRun> RunsOfEveryRow()
+{
+    std::vector<ResetRun> runs;
+    const bool emptyNetworkHere = RunInEmptyNetwork([] {}) != NO_EMPTY_NETWORK_HERE;
+    for (const ResetRow& row : RESET_ROWS)
+        if (!row.noNetwork || emptyNetworkHere)
+            runs.push_back(ResetRun{row});
+    return runs;
+}
+
+// The row's broadcast settings, and its text typed into edit 1015.
+void PrepareWindow(const ResetRun& run)
+{
+    CParvexState* state = run.main->State();
+    state->SetCustomBroadcast(run.row.custom);
+    state->SetBroadcastMode(run.row.mode);
+    run.main->Window().UserTypeText(IDC_RESET_MAC, run.row.typed);
+}
+
 class ResetTest : public IsolatedNetworkTest
 {
 };
@@ -150,21 +171,14 @@ class ResetTest : public IsolatedNetworkTest
 // The rows' 3-second pauses run side by side: every reset starts first, then each is checked.
 TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
 {
-    std::vector<ResetRun> runs;
-    // Where no empty network can be made (Windows), the rows that need one are left out.
-    const bool emptyNetworkHere = RunInEmptyNetwork([] {}) != NO_EMPTY_NETWORK_HERE;
-    for (const ResetRow& row : RESET_ROWS)
-        if (!row.noNetwork || emptyNetworkHere)
-            runs.push_back(ResetRun{row});
+    std::vector<ResetRun> runs = RunsOfEveryRow();
     for (ResetRun& run : runs)
     {
         CParvexState* state = run.main->State();
-        state->SetCustomBroadcast(run.row.custom);
-        state->SetBroadcastMode(run.row.mode);
+        PrepareWindow(run);
         // A listed, selected device that a reset must leave alone.
         run.main->List(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5));
         run.main->Window().UserSelectLine(0);
-        run.main->Window().UserTypeText(IDC_RESET_MAC, run.row.typed);
         if (run.row.noNetwork)
         {
             const std::string problem = RunInEmptyNetwork([&] { OnResetDevice(state); });
@@ -257,19 +271,13 @@ TEST_F(ResetTest, WorkerOfAWindowThatHasGoneSendsNothing)
 // destination the request went to, and the window shows the same texts.
 TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
 {
-    std::vector<ResetRun> runs;
-    const bool emptyNetworkHere = RunInEmptyNetwork([] {}) != NO_EMPTY_NETWORK_HERE;
-    for (const ResetRow& row : RESET_ROWS)
-        if (!row.noNetwork || emptyNetworkHere)
-            runs.push_back(ResetRun{row});
+    std::vector<ResetRun> runs = RunsOfEveryRow();
     std::vector<ActionResult> results(runs.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < runs.size(); ++i)
     {
         CParvexState* state = runs[i].main->State();
-        state->SetCustomBroadcast(runs[i].row.custom);
-        state->SetBroadcastMode(runs[i].row.mode);
-        runs[i].main->Window().UserTypeText(IDC_RESET_MAC, runs[i].row.typed);
+        PrepareWindow(runs[i]);
         threads.emplace_back(
             [&, i, state]
             {
