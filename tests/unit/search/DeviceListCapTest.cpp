@@ -1,7 +1,7 @@
 // The cap on the number of listed devices: the list's merge at and below the cap, and what the
 // search worker shows when a cycle meets a full list.
 
-#include "FakeDevice.h"
+#include "SearchFixture.h"
 #include "SearchTesting.h"
 
 #include "search/ControlIds.h"
@@ -200,7 +200,6 @@ const std::string STOPPED = "SetDlgItemText 1005 Device Search Stopped by User";
 const std::string BUTTON_START = "SetDlgItemText 1004 Start Search";
 const std::string FULL =
     "SetDlgItemText 1005 Device list full - 2 devices listed; further devices are not shown";
-constexpr std::uint32_t ANY = 0;
 constexpr std::size_t SMALL_CAP = 2;
 
 const std::string REPLY_1 = MakeReply(0x0A4D0041, "02:00:00:00:00:41", "First");
@@ -220,45 +219,16 @@ std::vector<std::string> LogBefore(const std::vector<std::string>& log, const st
     return {log.begin(), end};
 }
 
-class CappedSearch : public IsolatedNetworkTest
+// A search whose list holds only SMALL_CAP devices, against one device answering to any address.
+class CappedSearch : public CSearchFixture
 {
 protected:
-    void SetUp() override
-    {
-        IsolatedNetworkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_pWatcher = std::make_unique<CFakeDevice>(ANY, 0);
-        m_nPort = m_pWatcher->Port();
-        ASSERT_NE(m_nPort, 0);
-        m_pState = CParvexState::Create(m_pWindow, m_Hosts.Source(), m_nPort, SMALL_CAP);
-    }
-
-    void TearDown() override
-    {
-        if (!m_pState)
-            return;
-        m_pState->Close();
-        // A worker waiting for replies wakes on one, finds the window closed and ends.
-        const std::string poke = MakeReply(0x0A4D00FE, "fe:fe:fe:fe:fe:fe", "Poke");
-        m_pWatcher->ReplyToLastRequester(poke);
-        if (m_pDevice)
-            m_pDevice->ReplyToLastRequester(poke);
-        EXPECT_TRUE(m_pState->Workers().WaitForAll(4s)) << "the worker did not end after Close";
-    }
+    CappedSearch() : CSearchFixture(SMALL_CAP) {}
 
     CFakeDevice& Devices(CFakeDevice::Script script, std::chrono::milliseconds delay = 0ms)
     {
-        m_pDevice = std::make_unique<CFakeDevice>(ANY, m_nPort, std::move(script), delay);
-        return *m_pDevice;
+        return Device(ANY_ADDRESS, std::move(script), delay);
     }
-
-    std::shared_ptr<CRecordingWindow> m_pWindow = std::make_shared<CRecordingWindow>();
-    CHostList m_Hosts{{isolated::HOST_ADDRESS}};
-    std::shared_ptr<CParvexState> m_pState;
-    std::uint16_t m_nPort = 0;
-    std::unique_ptr<CFakeDevice> m_pWatcher;
-    std::unique_ptr<CFakeDevice> m_pDevice;
 };
 
 TEST_F(CappedSearch, FullListTurnsNewDevicesAwayWithTheTextOnceEachCycleAndKnownStayListed)
@@ -337,7 +307,7 @@ TEST_F(CappedSearch, DevicesTurnedAwayAfterAStopClickShowTheTextAndTheSearchStil
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 6s));
     ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
 
-    EXPECT_EQ(m_pDevice->Requests(), 2) << "no cycle after the stop";
+    EXPECT_EQ(m_Devices.front()->Requests(), 2) << "no cycle after the stop";
     const auto log = m_pWindow->Log();
     const auto ending = std::find(log.begin(), log.end(), ENDING);
     ASSERT_NE(ending, log.end());

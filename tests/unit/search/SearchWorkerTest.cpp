@@ -1,7 +1,7 @@
 // The search worker against devices played on the isolated network, seen through the
 // recording window. Each test listens on a port of its own, so tests may run side by side.
 
-#include "FakeDevice.h"
+#include "SearchFixture.h"
 #include "SearchTesting.h"
 
 #include "search/ControlIds.h"
@@ -75,18 +75,16 @@ Clock::time_point TimeOf(const CRecordingWindow::State& state, const std::string
     return {};
 }
 
-class SearchWorker : public IsolatedNetworkTest
+// Besides the search, checks at every change of the window that no reader could find a line
+// without its entry.
+class SearchWorker : public CSearchFixture
 {
 protected:
     void SetUp() override
     {
-        IsolatedNetworkTest::SetUp();
+        CSearchFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_pWatcher = std::make_unique<CFakeDevice>(ANY, 0);
-        m_nPort = m_pWatcher->Port();
-        ASSERT_NE(m_nPort, 0);
-        m_pState = CParvexState::Create(m_pWindow, m_Hosts.Source(), m_nPort);
         m_pWindow->SetObserver(
             [this](const std::string& call, bool applied, const CRecordingWindow::State& shown)
             { CheckLinesHaveTheirEntries(call, applied, shown); });
@@ -96,24 +94,10 @@ protected:
     {
         if (!m_pState)
             return;
-        m_pState->Close();
-        // A worker waiting for replies wakes on one, finds the window closed and ends.
-        const std::string poke = MakeReply(0x0A4D00FE, "fe:fe:fe:fe:fe:fe", "Poke");
-        m_pWatcher->ReplyToLastRequester(poke);
-        for (const auto& device : m_Devices)
-            device->ReplyToLastRequester(poke);
-        EXPECT_TRUE(m_pState->Workers().WaitForAll(4s)) << "the worker did not end after Close";
+        CSearchFixture::TearDown();
         m_pWindow->SetObserver({});
         std::lock_guard lock(m_ViolationLock);
         EXPECT_EQ(m_strViolation, "") << "a reader could have found a line without its entry";
-    }
-
-    CFakeDevice& Device(std::uint32_t address, CFakeDevice::Script script,
-                        std::chrono::milliseconds delay = 0ms)
-    {
-        m_Devices.push_back(
-            std::make_unique<CFakeDevice>(address, m_nPort, std::move(script), delay));
-        return *m_Devices.back();
     }
 
     // At every moment a reader could look, line k shows entry k.
@@ -132,12 +116,6 @@ protected:
         }
     }
 
-    std::shared_ptr<CRecordingWindow> m_pWindow = std::make_shared<CRecordingWindow>();
-    CHostList m_Hosts{{isolated::HOST_ADDRESS}};
-    std::shared_ptr<CParvexState> m_pState;
-    std::uint16_t m_nPort = 0;
-    std::unique_ptr<CFakeDevice> m_pWatcher; // every broadcast request to the test's port
-    std::vector<std::unique_ptr<CFakeDevice>> m_Devices;
     std::mutex m_ViolationLock;
     std::string m_strViolation;
 };
