@@ -3,16 +3,15 @@
 // here starts a search worker, which broadcasts: they run only inside the isolated network,
 // with a loopback peer on a port of the test's own playing the devices.
 
+#include "PlayedDevices.h"
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
-#include "support/ExportReaders.h"
 #include "support/IsolatedNetwork.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
-#include "ui/qt/DeviceListMenu.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
@@ -21,9 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,69 +28,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-namespace
-{
-struct Device
-{
-    std::uint32_t ipaddr;
-    const char* mac;
-    std::string desc;
-    const char* type;
-    const char* sn;
-};
-
-std::string ReplyOf(const Device& device)
-{
-    return MakeReply(device.ipaddr, device.mac, device.desc, device.type, device.sn, 0xFFFFFF00,
-                     0x0A4D0001);
-}
-
-bool IsSearchRequest(const CUdpPeer::Datagram& datagram)
-{
-    return datagram.bytes.size() == 512 && datagram.bytes[0] == 0xFF && datagram.bytes[1] == 0x01;
-}
-
-bool IsResetRequest(const CUdpPeer::Datagram& datagram)
-{
-    static const std::vector<std::uint8_t> word{0xFF, 'R', 'E', 'S', 'E', 'T'};
-    return datagram.bytes.size() == 512 &&
-           std::equal(word.begin(), word.end(), datagram.bytes.begin());
-}
-
-// Serves the window's event loop and plays the devices: every search request is answered
-// with `devices`. Stops when `done` holds or after `timeoutMs`; returns `done()`.
-bool Serve(CUdpPeer& peer, const std::vector<Device>& devices, const std::function<bool()>& done,
-           int timeoutMs = 5000, const std::function<void(const CUdpPeer::Datagram&)>& seen = {})
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (auto datagram = peer.Receive(std::chrono::milliseconds(5)))
-        {
-            if (seen)
-                seen(*datagram);
-            if (IsSearchRequest(*datagram))
-            {
-                for (const Device& device : devices)
-                    peer.Reply(*datagram, ReplyOf(device));
-            }
-        }
-    }
-    return done();
-}
-
-const Device PRESS_1{0x0A4D0015, "00:1b:2c:00:00:15", "Press line 1", "TSQ", "SN-0015"};
-const Device PRESS_2{0x0A4D0016, "00:1b:2c:00:00:16", "Press line 2", "Corvane", "SN-0016"};
-} // namespace
 
 class CParvexDlgTests : public QObject
 {
@@ -117,15 +55,12 @@ private slots:
     void workersKeepReportingWhileAboutIsOpen();
     void f1ShowsHelp();
     void closingEndsAtOnceAndCutsWorkersOff();
-    void contextMenuCopiesAndExports();
-    void actionsReportOnTheStatusLine();
-    void screenshots();
 
 private:
-    std::unique_ptr<CParvexDlg> OpenWindow(const CUdpPeer& peer);
-    static QString Text(const CParvexDlg& dlg, int id);
+    std::unique_ptr<CParvexDlg> OpenWindow(const CUdpPeer& peer) { return m_Windows.Open(peer); }
+    static QString Text(const CParvexDlg& dlg, int id) { return uitest::Text(dlg, id); }
 
-    std::vector<std::shared_ptr<CParvexState>> m_States;
+    uitest::COpenedWindows m_Windows;
 };
 
 void CParvexDlgTests::initTestCase()
@@ -137,24 +72,7 @@ void CParvexDlgTests::initTestCase()
 
 void CParvexDlgTests::cleanupTestCase()
 {
-    // Workers of closed windows end after their current reply wait; let them go before exit.
-    for (const auto& state : m_States)
-        QVERIFY(state->Workers().WaitForAll(std::chrono::seconds(5)));
-}
-
-std::unique_ptr<CParvexDlg> CParvexDlgTests::OpenWindow(const CUdpPeer& peer)
-{
-    CParvexDlg::Network network;
-    network.nDiscoveryPort = peer.Port();
-    auto dlg = std::make_unique<CParvexDlg>(network);
-    m_States.push_back(dlg->State());
-    dlg->show();
-    return dlg;
-}
-
-QString CParvexDlgTests::Text(const CParvexDlg& dlg, int id)
-{
-    return uitest::ControlText(dlg.GetDlgItem(id));
+    QVERIFY(m_Windows.WorkersEnded());
 }
 
 void CParvexDlgTests::initialState()
@@ -541,175 +459,6 @@ void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
     QCOMPARE(dlg->Item<QListWidget>(IDC_DEVICE_LIST)->count(), 0);
     QVERIFY(Text(*dlg, IDC_STATUS) != QString("Device Search Stopped by User"));
     QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString("Stop Search"));
-}
-
-void CParvexDlgTests::contextMenuCopiesAndExports()
-{
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
-    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
-    const Device awkward{0x0A4D0018, "00:1b:2c:00:00:18", "Hall \"B\", caf\xe9", "TSQ", "SN,18"};
-    // Formula starts, an escape sequence and other control bytes, as anyone on the network
-    // could make a device send them.
-    const Device hostile{0x0A4D0019, "@00:1b:2c:00:00:19",
-                         "=HYPERLINK(\"http://example.invalid\",\"x\")", "\x1b[2JTSQ\x9b",
-                         "-1\r\n+\t\x07"};
-    QVERIFY(Serve(peer, {PRESS_1, awkward, hostile},
-                  [&] { return list->count() == 3 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));
-
-    // Ctrl+C in the list copies the selected device, the second one once the user picks it.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(1)).center());
-    QApplication::clipboard()->clear();
-    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QString::fromLatin1("IP Address: 10.77.0.24\nSubnet Mask: 255.255.255.0\n"
-                                 "Default Gateway: 10.77.0.1\nMAC Address: 00:1b:2c:00:00:18\n"
-                                 "Type of Device: TSQ\nSerial Number: SN,18\n"
-                                 "Description: Hall \"B\", caf\xe9\n"));
-    // A device's control characters reach the clipboard as text, one field to a line.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(2)).center());
-    QApplication::clipboard()->clear();
-    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QString::fromUtf8("IP Address: 10.77.0.25\nSubnet Mask: 255.255.255.0\n"
-                               "Default Gateway: 10.77.0.1\nMAC Address: @00:1b:2c:00:00:19\n"
-                               "Type of Device: \\x1b[2JTSQ\\x9b\n"
-                               "Serial Number: -1\\x0d\\x0a+\\x09\\x07\n"
-                               "Description: =HYPERLINK(\"http://example.invalid\",\"x\")\n"));
-
-    // The export: a UTF-8 mark, then CSV that a strict reader takes back, in UTF-8, with no
-    // formula and no control character but the line breaks and tabs that quoting carries.
-    QTemporaryDir folder;
-    const QString path = folder.filePath("devices.csv");
-    dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
-    dlg->DeviceListMenu().OnExportDeviceList();
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    const std::string csv = bytes.mid(3).toStdString();
-    QVERIFY(IsValidUtf8(csv));
-    QVERIFY(!bytes.contains('\x1b'));
-    std::string problem;
-    const auto records = ReadCsv(csv, &problem);
-    QVERIFY2(problem.empty(), problem.c_str());
-    const std::vector<std::vector<std::string>> expected = {
-        {"ipaddr", "netmask", "gateway", "iptype", "kind", "macaddr", "desc", "type", "sn"},
-        {"10.77.0.21", "255.255.255.0", "10.77.0.1", "1", "1", "00:1b:2c:00:00:15", "Press line 1",
-         "TSQ", "SN-0015"},
-        {"10.77.0.24", "255.255.255.0", "10.77.0.1", "1", "1", "00:1b:2c:00:00:18",
-         "Hall \"B\", caf\xc3\xa9", "TSQ", "SN,18"},
-        {"10.77.0.25", "255.255.255.0", "10.77.0.1", "1", "0", "'@00:1b:2c:00:00:19",
-         "'=HYPERLINK(\"http://example.invalid\",\"x\")", "\\x1b[2JTSQ\\x9b",
-         "'-1\r\n+\t\\x07"}};
-    QCOMPARE(records, expected);
-
-    // A place that cannot be written is said in a message box, and nothing else changes.
-    dlg->DeviceListMenu().SetChooseExportPath(
-        [&](QWidget*) { return folder.filePath("missing/folder/devices.csv"); });
-    QString warning;
-    const uitest::CModalWatch watch(
-        [&](QWidget* modal)
-        {
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                warning = box->text();
-            modal->close();
-        },
-        dlg.get());
-    dlg->DeviceListMenu().OnExportDeviceList();
-    QVERIFY(watch.Fired());
-    QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
-}
-
-// The three actions from the window's own controls, with a picture of each status text.
-void CParvexDlgTests::actionsReportOnTheStatusLine()
-{
-    const QString folder = QStringLiteral(PARVEX_SCREENSHOT_DIR);
-    QVERIFY(QDir().mkpath(folder));
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
-    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
-
-    // Each status text of interest is photographed the moment it is shown, since the search
-    // writes its own text again at every cycle.
-    const QStringList wanted = {
-        "No Devices available to open", "Sending Device Reset to 00:1b:2c:00:00:15",
-        "Retry Search - device should appear within 30 seconds",
-        "Starting LED blink to locate selected T5...", "LEDs blinking on: Press line 1"};
-    QStringList seen;
-    connect(dlg->Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged, this,
-            [&](const QString& text)
-            {
-                const int k = wanted.indexOf(text);
-                if (k >= 0 && !seen.contains(text))
-                {
-                    seen << text;
-                    dlg->grab().save(folder + QString("/action_%1.png").arg(k + 1));
-                }
-            });
-
-    // Nothing listed yet: a double-click on the list's blank area has nothing to open.
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       QPoint(list->viewport()->width() / 2, list->viewport()->height() - 4));
-    QCOMPARE(Text(*dlg, IDC_STATUS), wanted[0]);
-
-    std::vector<std::uint8_t> resetRequest;
-    const auto answer = [&](const CUdpPeer::Datagram& datagram)
-    {
-        if (IsResetRequest(datagram))
-            resetRequest = datagram.bytes;
-        else if (datagram.bytes.size() == 512 && datagram.bytes[1] == 0x02)
-            peer.Reply(datagram, std::string(datagram.bytes.begin(), datagram.bytes.end()));
-    };
-    QVERIFY(Serve(
-        peer, {PRESS_1}, [&] { return list->count() == 1; }, 5000, answer));
-
-    dlg->Item<QLineEdit>(IDC_RESET_MAC)->setText("00:1b:2c:00:00:15");
-    QTest::mouseClick(dlg->GetDlgItem(IDC_RESET_BUTTON), Qt::LeftButton);
-    QVERIFY(Serve(
-        peer, {PRESS_1}, [&] { return seen.contains(wanted[2]); }, 6000, answer));
-    QVERIFY(seen.contains(wanted[1]));
-    QCOMPARE(std::string(resetRequest.begin() + 1, resetRequest.begin() + 23),
-             std::string("RESET00:1b:2c:00:00:15"));
-
-    QTest::mouseClick(dlg->GetDlgItem(IDC_EXECUTE), Qt::LeftButton);
-    QVERIFY(Serve(
-        peer, {PRESS_1}, [&] { return seen.contains(wanted[4]); }, 5000, answer));
-    QCOMPARE(seen, wanted);
-}
-
-void CParvexDlgTests::screenshots()
-{
-    const QString folder = QStringLiteral(PARVEX_SCREENSHOT_DIR);
-    QVERIFY(QDir().mkpath(folder));
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
-    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
-    Device third{0x0A4D0017, "00:1b:2c:00:00:17", "<b>Packaging</b> & Co", "TSQ", "SN-0017"};
-    QVERIFY(Serve(peer, {PRESS_1, PRESS_2, third},
-                  [&] { return list->count() == 3 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));
-    dlg->Item<QLineEdit>(IDC_RESET_MAC)->setText("00:1b:2c:00:00:16");
-    QVERIFY(dlg->grab().save(folder + "/main_window.png"));
-
-    const uitest::CModalWatch watch(
-        [&](QWidget* modal)
-        {
-            modal->grab().save(folder + "/settings_dialog.png");
-            modal->close();
-        });
-    dlg->OnAdvanced();
-    QVERIFY(watch.Fired());
-    CAboutDlg about(dlg.get());
-    about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(about.grab().save(folder + "/about_box.png"));
-    about.close();
-    QVERIFY(QFileInfo(folder + "/settings_dialog.png").size() > 0);
 }
 
 PARVEX_UI_TEST(CParvexDlgTests);
