@@ -1,6 +1,7 @@
 #include "tools/sim/SimServer.h"
 
 #include "platform/DatagramDestination.h"
+#include "platform/SystemErrorText.h"
 #include "tools/sim/SimFlood.h"
 
 #include <winsock2.h>
@@ -68,18 +69,15 @@ const char* ControlName(DWORD control)
     }
 }
 
+// "Words (code)", as the log and the messages show socket errors.
 std::string ErrorText(int code)
 {
-    std::array<char, 256> text{};
-    const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                         static_cast<DWORD>(code), 0, text.data(), text.size(), nullptr);
-    std::string message(text.data(), length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
+    std::string message = platform::SystemErrorText(static_cast<unsigned long>(code));
+    if (message.rfind("error ", 0) == 0)
+        return message;
+    if (!message.empty() && message.back() == '.')
         message.pop_back();
-    return message.empty() ? "error " + std::to_string(code)
-                           : message + " (" + std::to_string(code) + ")";
+    return message + " (" + std::to_string(code) + ")";
 }
 
 SOCKET Native(std::uintptr_t socket)

@@ -1,6 +1,7 @@
 #include "ui/windows/DeviceListMenu.h"
 
 #include "model/DeviceFormats.h"
+#include "platform/SystemErrorText.h"
 #include "search/ParvexState.h"
 #include "ui/windows/TemplateDialog.h"
 
@@ -23,19 +24,6 @@ std::string ChooseExportPath(HWND owner)
     dialog.lpstrDefExt = "csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     return ::GetSaveFileNameA(&dialog) ? std::string(path) : std::string();
-}
-
-std::string SystemErrorText(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "error " + std::to_string(code);
-    ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message;
 }
 
 // Written aside and moved into place, so a failed save never leaves half a file.
@@ -136,7 +124,7 @@ void CDeviceListMenu::OnExportDeviceList()
     if (error == ERROR_SUCCESS)
         return;
     const std::string message =
-        "The device list could not be saved to " + path + ": " + SystemErrorText(error);
+        "The device list could not be saved to " + path + ": " + platform::SystemErrorText(error);
     ::MessageBoxA(m_hOwner, message.c_str(), CTemplateDialog::ApplicationName().c_str(),
                   MB_OK | MB_ICONWARNING);
 }
