@@ -98,13 +98,13 @@ std::optional<CUdpPeer::Datagram> CUdpPeer::Receive(std::chrono::milliseconds ti
         if (Poll(m_Socket, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0)
             return std::nullopt;
         datagram.bytes.resize(65536);
-        std::uint32_t to = 0;
-        length = platform::ReceiveWithDestination(Native(), datagram.bytes.data(),
-                                                  static_cast<int>(datagram.bytes.size()),
-                                                  &datagram.fromAddress, &datagram.fromPort, &to);
+        length = platform::ReceiveWithDestination(
+            Native(), datagram.bytes.data(), static_cast<int>(datagram.bytes.size()),
+            &datagram.fromAddress, &datagram.fromPort, &datagram.toAddress);
         if (length < 0)
             return std::nullopt;
         // Only on Windows does a peer meant for one broadcast address hear the others too.
+        const std::uint32_t to = datagram.toAddress;
         if (to == 0 || m_dwAddress == 0 || to == m_dwAddress)
             break;
     }

@@ -18,9 +18,10 @@ public:
         std::vector<std::uint8_t> bytes;
         std::uint32_t fromAddress = 0;
         std::uint16_t fromPort = 0;
+        std::uint32_t toAddress = 0; // the address it was sent to; 0 where the system does not say
     };
 
-    // Bound to `address`:`port`; port 0 lets the system choose one.
+    // Bound to `address`:`port`; address 0 is every address, port 0 lets the system choose one.
     explicit CUdpPeer(std::uint32_t address = 0x7F000001, std::uint16_t port = 0);
     ~CUdpPeer();
     CUdpPeer(const CUdpPeer&) = delete;

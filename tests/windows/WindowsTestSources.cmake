@@ -7,9 +7,6 @@ set(PARVEX_POSIX_ONLY_TESTS
     unit/platform/ShellOpenProcessTest.cpp
     unit/platform/ShellOpenTest.cpp
     unit/actions/DesktopBrowserTest.cpp
-    # the destination peer's POSIX socket calls; tests/windows/actions/DestinationPeerWindows.cpp
-    # takes its place
-    unit/actions/DestinationPeer.cpp
 )
 
 function(parvex_windows_test_sources layer sources)
