@@ -13,17 +13,6 @@ CDiscoverySocket::~CDiscoverySocket()
     CloseSocket();
 }
 
-int CDiscoverySocket::GetTagValue(std::string_view text, std::string_view name, int mode,
-                                  std::uint32_t* number, TagValue* value)
-{
-    return ::GetTagValue(text, name, mode, number, value);
-}
-
-bool CDiscoverySocket::ParseReply(std::string_view text, Device_Description& record)
-{
-    return ::ParseReply(text, record);
-}
-
 void CDiscoverySocket::CloseSocket()
 {
     platform::CloseSocket(m_Socket);
@@ -130,7 +119,7 @@ int CDiscoverySocket::Receive(Device_Description& record)
         }
         // The text ends at its first zero byte or at the datagram's end, whichever is first,
         // so a reply without a zero byte never picks up an earlier datagram's tail.
-        const bool whole = ::ParseReply(PacketText(datagram.bytes, m_nLastLength), m_Scratch);
+        const bool whole = ParseReply(PacketText(datagram.bytes, m_nLastLength), m_Scratch);
         m_Queue.Pop();
         if (whole)
         {

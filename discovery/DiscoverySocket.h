@@ -51,10 +51,6 @@ public:
     // SendLocate, telling a request that never went out from one that was not answered.
     LocateAnswer SendLocateRequest(std::uint32_t address, std::string_view text);
 
-    static int GetTagValue(std::string_view text, std::string_view name, int mode,
-                           std::uint32_t* number, TagValue* value);
-    static bool ParseReply(std::string_view text, Device_Description& record);
-
     // Observers for tests and diagnostics.
     bool HoldsSocket() const { return m_Socket != platform::NO_SOCKET; }
     bool IsClosed() const { return m_bClosed; }
