@@ -146,11 +146,6 @@ bool CDiscoverySocket::SendReset(std::uint32_t address, std::string_view mac)
     return true;
 }
 
-bool CDiscoverySocket::SendLocate(std::uint32_t address, std::string_view text)
-{
-    return SendLocateRequest(address, text) == LocateAnswer::Acknowledged;
-}
-
 CDiscoverySocket::LocateAnswer CDiscoverySocket::SendLocateRequest(std::uint32_t address,
                                                                    std::string_view text)
 {

@@ -39,16 +39,13 @@ public:
     // False, with nothing sent, for a MAC text of more than 25 characters.
     bool SendReset(std::uint32_t address, std::string_view mac);
 
-    // True only when the first datagram within 2 seconds is the request sent back.
-    bool SendLocate(std::uint32_t address, std::string_view text);
-
     enum class LocateAnswer
     {
         Acknowledged,    // the first datagram within 2 seconds was the request sent back
         NotAcknowledged, // the request went out; no such datagram came, or the wait failed
         NotSent          // no socket, a text that does not fit, or a failed send
     };
-    // SendLocate, telling a request that never went out from one that was not answered.
+    // Acknowledged only when the first datagram within 2 seconds is the request sent back.
     LocateAnswer SendLocateRequest(std::uint32_t address, std::string_view text);
 
     // Observers for tests and diagnostics.
