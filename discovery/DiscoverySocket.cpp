@@ -62,11 +62,11 @@ bool CDiscoverySocket::SendSearch(std::uint32_t address)
 
 int CDiscoverySocket::WaitAndRead()
 {
-    m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
-    if (m_nLastResult <= 0)
-        return m_nLastResult;
+    const int ready = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+    if (ready <= 0)
+        return ready;
     m_nLastLength = platform::ReceiveDatagram(m_Socket, m_RecvBuffer.data(), DISCOVERY_PACKET_SIZE,
-                                              &m_dwFromAddr, &m_nFromPort);
+                                              nullptr, nullptr);
     return m_nLastLength < 0 ? -1 : 1;
 }
 
@@ -92,9 +92,10 @@ int CDiscoverySocket::NextDatagram()
         TakeWaitingDatagrams();
         if (!m_Queue.IsEmpty())
             return 1;
-        m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
-        if (m_nLastResult <= 0)
-            return m_nLastResult;
+        const int ready =
+            platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+        if (ready <= 0)
+            return ready;
     }
 }
 

@@ -76,9 +76,6 @@ private:
     std::uint32_t m_dwDestAddr = 0;
     std::uint16_t m_nDestPort;
     int m_nReceiveBufferRequest;
-    std::uint32_t m_dwFromAddr = 0;
-    std::uint16_t m_nFromPort = 0;
-    int m_nLastResult = 0;
     int m_nLastLength = 0;
     int m_nGrantedReceiveBuffer = 0;
     int m_nPassedOver = 0;
