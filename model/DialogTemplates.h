@@ -75,7 +75,7 @@ struct DialogTemplate
     std::span<const ControlTemplate> controls;
 };
 
-// Template 102, the main window, with menu 132.
+// Template 102, the main window, with its menu bar.
 const DialogTemplate& MainDialogTemplate();
 // Template 100, the About box.
 const DialogTemplate& AboutDialogTemplate();
