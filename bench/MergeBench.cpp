@@ -2,7 +2,7 @@
 // record into the device list, for lists of 100 to 10,000 devices. The plain list walk is
 // measured beside the indexed merge to show what the index saves.
 
-#include "discovery/DiscoverySocket.h"
+#include "discovery/ReplyParser.h"
 #include "search/DeviceList.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,7 @@ void Fill(CDeviceList& list, const std::vector<std::string>& replies)
     Device_Description record;
     for (const auto& reply : replies)
     {
-        CDiscoverySocket::ParseReply(reply, record);
+        ParseReply(reply, record);
         list.Merge(record);
     }
 }
@@ -70,7 +70,7 @@ void BM_ParseAndMergeKnown(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        CDiscoverySocket::ParseReply(replies[i], record);
+        ParseReply(replies[i], record);
         benchmark::DoNotOptimize(list.Merge(record));
         i = i + 1 == replies.size() ? 0 : i + 1;
     }
@@ -89,7 +89,7 @@ void BM_ParseAndMergeNew(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        CDiscoverySocket::ParseReply(joining[i], record);
+        ParseReply(joining[i], record);
         benchmark::DoNotOptimize(list.Merge(record));
         if (++i == joining.size())
         {
@@ -109,7 +109,7 @@ void BM_ParseOnly(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(CDiscoverySocket::ParseReply(replies[i], record));
+        benchmark::DoNotOptimize(ParseReply(replies[i], record));
         i = (i + 1) & 1023;
     }
     state.SetItemsProcessed(state.iterations());

@@ -17,7 +17,6 @@ constexpr std::uint8_t CMD_LOCATE = 0x02;
 constexpr int RESET_WORD_ROOM = 8;
 constexpr int REQUEST_TEXT_ROOM = 32;
 constexpr int MAX_RESET_MAC_LENGTH = 25;
-constexpr int MAX_LOCATE_TEXT_LENGTH = 29;
 
 // One value read from a reply: up to 63 characters and a zero byte.
 constexpr int TAG_VALUE_ROOM = 64;

@@ -13,17 +13,6 @@ CDiscoverySocket::~CDiscoverySocket()
     CloseSocket();
 }
 
-int CDiscoverySocket::GetTagValue(std::string_view text, std::string_view name, int mode,
-                                  std::uint32_t* number, TagValue* value)
-{
-    return ::GetTagValue(text, name, mode, number, value);
-}
-
-bool CDiscoverySocket::ParseReply(std::string_view text, Device_Description& record)
-{
-    return ::ParseReply(text, record);
-}
-
 void CDiscoverySocket::CloseSocket()
 {
     platform::CloseSocket(m_Socket);
@@ -73,11 +62,11 @@ bool CDiscoverySocket::SendSearch(std::uint32_t address)
 
 int CDiscoverySocket::WaitAndRead()
 {
-    m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
-    if (m_nLastResult <= 0)
-        return m_nLastResult;
+    const int ready = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+    if (ready <= 0)
+        return ready;
     m_nLastLength = platform::ReceiveDatagram(m_Socket, m_RecvBuffer.data(), DISCOVERY_PACKET_SIZE,
-                                              &m_dwFromAddr, &m_nFromPort);
+                                              nullptr, nullptr);
     return m_nLastLength < 0 ? -1 : 1;
 }
 
@@ -103,9 +92,10 @@ int CDiscoverySocket::NextDatagram()
         TakeWaitingDatagrams();
         if (!m_Queue.IsEmpty())
             return 1;
-        m_nLastResult = platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
-        if (m_nLastResult <= 0)
-            return m_nLastResult;
+        const int ready =
+            platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
+        if (ready <= 0)
+            return ready;
     }
 }
 
@@ -130,7 +120,7 @@ int CDiscoverySocket::Receive(Device_Description& record)
         }
         // The text ends at its first zero byte or at the datagram's end, whichever is first,
         // so a reply without a zero byte never picks up an earlier datagram's tail.
-        const bool whole = ::ParseReply(PacketText(datagram.bytes, m_nLastLength), m_Scratch);
+        const bool whole = ParseReply(PacketText(datagram.bytes, m_nLastLength), m_Scratch);
         m_Queue.Pop();
         if (whole)
         {
@@ -155,11 +145,6 @@ bool CDiscoverySocket::SendReset(std::uint32_t address, std::string_view mac)
         return false;
     CloseSocket();
     return true;
-}
-
-bool CDiscoverySocket::SendLocate(std::uint32_t address, std::string_view text)
-{
-    return SendLocateRequest(address, text) == LocateAnswer::Acknowledged;
 }
 
 CDiscoverySocket::LocateAnswer CDiscoverySocket::SendLocateRequest(std::uint32_t address,

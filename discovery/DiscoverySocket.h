@@ -39,21 +39,14 @@ public:
     // False, with nothing sent, for a MAC text of more than 25 characters.
     bool SendReset(std::uint32_t address, std::string_view mac);
 
-    // True only when the first datagram within 2 seconds is the request sent back.
-    bool SendLocate(std::uint32_t address, std::string_view text);
-
     enum class LocateAnswer
     {
         Acknowledged,    // the first datagram within 2 seconds was the request sent back
         NotAcknowledged, // the request went out; no such datagram came, or the wait failed
         NotSent          // no socket, a text that does not fit, or a failed send
     };
-    // SendLocate, telling a request that never went out from one that was not answered.
+    // Acknowledged only when the first datagram within 2 seconds is the request sent back.
     LocateAnswer SendLocateRequest(std::uint32_t address, std::string_view text);
-
-    static int GetTagValue(std::string_view text, std::string_view name, int mode,
-                           std::uint32_t* number, TagValue* value);
-    static bool ParseReply(std::string_view text, Device_Description& record);
 
     // Observers for tests and diagnostics.
     bool HoldsSocket() const { return m_Socket != platform::NO_SOCKET; }
@@ -83,9 +76,6 @@ private:
     std::uint32_t m_dwDestAddr = 0;
     std::uint16_t m_nDestPort;
     int m_nReceiveBufferRequest;
-    std::uint32_t m_dwFromAddr = 0;
-    std::uint16_t m_nFromPort = 0;
-    int m_nLastResult = 0;
     int m_nLastLength = 0;
     int m_nGrantedReceiveBuffer = 0;
     int m_nPassedOver = 0;

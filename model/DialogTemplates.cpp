@@ -33,7 +33,7 @@ constexpr std::array<ControlTemplate, 26> MAIN_CONTROLS{{
     {IDC_STATIC, ControlKind::Static, "Subnet Mask", 291, 157, 53, 8, CS_ALIGN_RIGHT},
     {IDC_GATEWAY, ControlKind::Edit, nullptr, 349, 190, 101, 14, READ_ONLY_EDIT_STYLE},
     {IDC_STATIC, ControlKind::Static, "Default Gateway", 283, 193, 61, 8, CS_ALIGN_RIGHT},
-    {IDC_STATIC, ControlKind::Static, "STATUS", 22, 322, 26, 11, CS_ALIGN_LEFT},
+    {IDC_STATIC, ControlKind::Static, "STATUS", 22, 322, 26, 11, CS_NONE},
     {IDC_ADVANCED, ControlKind::PushButton, "Advanced (VPN)...", 379, 319, 71, 14, CS_TABSTOP},
     {IDC_NEW_WINDOW, ControlKind::CheckBox, "Open in a new window (Internet Explorer only)", 39, 26,
      163, 10, CS_TABSTOP},
@@ -50,7 +50,7 @@ constexpr std::array<MenuItemTemplate, 2> MAIN_MENU{{
 
 constexpr std::array<ControlTemplate, 3> ABOUT_CONTROLS{{
     {IDC_STATIC, ControlKind::Icon, nullptr, 11, 17, 20, 20, CS_NONE},
-    {IDC_STATIC, ControlKind::Static, ABOUT_VERSION_TEXT, 40, 10, 119, 8, CS_ALIGN_LEFT},
+    {IDC_STATIC, ControlKind::Static, ABOUT_VERSION_TEXT, 40, 10, 119, 8, CS_NONE},
     {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 50, 16, CS_TABSTOP},
 }};
 
@@ -60,7 +60,7 @@ constexpr std::array<ControlTemplate, 5> VPN_CONTROLS{{
     {IDC_CUSTOM_BROADCAST_CHECK, ControlKind::CheckBox, "Send Custom Broadcast Address", 22, 36,
      145, 10, CS_TABSTOP},
     {IDC_STATIC, ControlKind::Static, "Custom Broadcast Address (ex. 192.168.1.255)", 23, 20, 156,
-     8, CS_ALIGN_LEFT},
+     8, CS_NONE},
     {IDC_STANDARD_BROADCAST_CHECK, ControlKind::CheckBox, "Send Standard Broadcast Address", 21, 52,
      146, 10, CS_TABSTOP},
 }};

@@ -21,13 +21,13 @@ enum class ControlKind
     IPAddress,
 };
 
-// Style notes of a control; several may be combined.
+// Style notes of a control; several may be combined. Static text without an alignment note
+// is aligned left.
 enum ControlStyle : unsigned
 {
     CS_NONE = 0,
     CS_TABSTOP = 1u << 0,
     CS_READONLY = 1u << 1,
-    CS_ALIGN_LEFT = 1u << 2,
     CS_ALIGN_CENTER = 1u << 3,
     CS_ALIGN_RIGHT = 1u << 4,
     CS_SORTED = 1u << 5,       // drop-down entries kept in order of their text
@@ -75,7 +75,7 @@ struct DialogTemplate
     std::span<const ControlTemplate> controls;
 };
 
-// Template 102, the main window, with menu 132.
+// Template 102, the main window, with its menu bar.
 const DialogTemplate& MainDialogTemplate();
 // Template 100, the About box.
 const DialogTemplate& AboutDialogTemplate();

@@ -27,16 +27,14 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_PARVEX_DIALOG = 102;
 constexpr int IDD_VPN_DIALOG = 129;
 constexpr int IDR_MAINFRAME = 128; // the program's icon
-constexpr int IDR_MAIN_MENU = 132;
 
 // Menu and application commands.
 constexpr int ID_HELP_ABOUT = 32772;
 constexpr int ID_SETTINGS_ADVANCED = 32774;
 constexpr int ID_HELP = 57670; // F1
 
-// The system-menu About item. Window managers on Linux give a program no access to its
-// window's system menu, so the item is never added and About is reached from "Help" only;
-// the string and the command are kept so the menu can be built where a system menu exists.
+// The system-menu About item, which the Windows window adds. Window managers on Linux give a
+// program no access to its window's system menu, so there About is reached from "Help" only.
 constexpr int IDS_ABOUTBOX = 101;
 constexpr const char* IDS_ABOUTBOX_TEXT = "&About Kelvo...";
 constexpr unsigned IDM_ABOUTBOX = 0x0010;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Identifiers of the main window's controls that the core reads or changes.
+// Identifiers of the main window's controls. They live here, below the window model, because
+// the core reads or changes several of them (the status line, the details, the MAC edit).
 constexpr int IDC_DEVICE_LIST = 1000;
 constexpr int IDC_SERIAL_NUMBER = 1002;
 constexpr int IDC_EXECUTE = 1003;

@@ -5,6 +5,7 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/MinimisedIcon.h"
 #include "model/ResourceIds.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DialogUnits.h"
@@ -422,7 +423,9 @@ void CTemplateTests::minimisedIconPosition()
 {
     QFETCH(QSize, client);
     QFETCH(QPoint, position);
-    QCOMPARE(MinimisedIconPosition(client, QSize(32, 32)), position);
+    const QPoint drawn(MinimisedIconOffset(client.width(), 32),
+                       MinimisedIconOffset(client.height(), 32));
+    QCOMPARE(drawn, position);
 }
 
 void CTemplateTests::iconIsOurOwn32()

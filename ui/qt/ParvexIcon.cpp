@@ -17,10 +17,3 @@ QIcon ParvexIcon()
 {
     return QIcon(ParvexIconPixmap());
 }
-
-QPoint MinimisedIconPosition(QSize client, QSize icon)
-{
-    // C++ division truncates toward zero, as the rule asks: (30 - 32 + 1) / 2 is 0.
-    return QPoint((client.width() - icon.width() + 1) / 2,
-                  (client.height() - icon.height() + 1) / 2);
-}

@@ -1,5 +1,6 @@
 #include "ui/windows/ParvexDlg.h"
 
+#include "model/MinimisedIcon.h"
 #include "model/ResourceIds.h"
 #include "ui/windows/DeviceListMenu.h"
 #include "ui/windows/ParvexApp.h"
@@ -210,9 +211,8 @@ void CParvexDlg::OnPaint()
     const int cy = ::GetSystemMetrics(SM_CYICON);
     RECT rect;
     ::GetClientRect(m_hWnd, &rect);
-    // Integer division drops the fraction toward zero, as the drawing rule says.
-    const int x = (rect.right - rect.left - cx + 1) / 2;
-    const int y = (rect.bottom - rect.top - cy + 1) / 2;
+    const int x = MinimisedIconOffset(rect.right - rect.left, cx);
+    const int y = MinimisedIconOffset(rect.bottom - rect.top, cy);
     ::DrawIcon(dc, x, y, m_hIcon);
     ::EndPaint(m_hWnd, &paint);
 }

@@ -49,7 +49,9 @@ TEST_P(SimChannelLocateTest, ChannelJudgesWhatTheDeviceSendsBack)
     const ChannelLocateRow& row = GetParam();
     ASSERT_TRUE(StartExample(row.arguments));
     CDiscoverySocket channel(m_Sim.Port());
-    EXPECT_EQ(channel.SendLocate(ALL_ONES, row.digits), row.acknowledged);
+    EXPECT_EQ(channel.SendLocateRequest(ALL_ONES, row.digits) ==
+                  CDiscoverySocket::LocateAnswer::Acknowledged,
+              row.acknowledged);
 
     const auto line =
         m_Sim.Log().WaitFor([](const auto& entry) { return entry["kind"] == "locate"; }, PROMPTLY);

@@ -306,7 +306,13 @@ TEST_P(DiscoverySocketLocate, OnlyTheFirstDatagramIsJudged)
                                  }
                              });
     Clock::duration took{};
-    EXPECT_EQ(Timed([&] { return m_Channel.SendLocate(isolated::LOOPBACK, "c0a8010a"); }, took),
+    EXPECT_EQ(Timed(
+                  [&]
+                  {
+                      return m_Channel.SendLocateRequest(isolated::LOOPBACK, "c0a8010a") ==
+                             CDiscoverySocket::LocateAnswer::Acknowledged;
+                  },
+                  took),
               row.acknowledged);
     EXPECT_FALSE(m_Channel.HoldsSocket());
     device.get();
