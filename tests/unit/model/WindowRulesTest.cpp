@@ -38,9 +38,13 @@ TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
         EXPECT_EQ(outcome.bAccepted, row.expected.bAccepted);
         EXPECT_EQ(outcome.bSetAddress, row.expected.bSetAddress);
         if (outcome.bSetAddress)
+        {
             EXPECT_EQ(outcome.dwAddress, row.expected.dwAddress);
+        }
         if (outcome.bAccepted)
+        {
             EXPECT_EQ(outcome.nMode, row.expected.nMode);
+        }
     }
 }
 
