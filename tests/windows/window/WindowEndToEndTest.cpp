@@ -2,18 +2,18 @@
 // by the input messages a user's clicks and keys become, and read back from its controls; the
 // simulator's log shows what crossed the wire. Only inside the isolated network, on a display.
 
-#include "WindowDriver.h"
+#include "testkit/WindowDriver.h"
 
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
 #include "discovery/DiscoveryProtocol.h"
-#include "e2e/support/Simulator.h"
 #include "model/DialogTemplates.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/SearchWorker.h"
+#include "support/SimulatorTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
 
 #include <windows.h>
 
