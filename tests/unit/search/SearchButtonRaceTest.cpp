@@ -117,6 +117,5 @@ TEST_P(SearchButtonRace, AClickOnStartSearchIsNeverLost)
 INSTANTIATE_TEST_SUITE_P(BetweenTheLastCalls, SearchButtonRace,
                          ::testing::Values(RaceRow{"RightAfterTheLabelChanged", BUTTON_START},
                                            RaceRow{"RightAfterTheStoppedText", STOPPED}),
-                         [](const ::testing::TestParamInfo<RaceRow>& info)
-                         { return std::string(info.param.name); });
+                         RowName{});
 } // namespace
