@@ -11,8 +11,8 @@
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
-#include "support/RecordingWindow.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/RecordingWindow.h"
 #include "testkit/Simulator.h"
 
 #include <fcntl.h>

@@ -6,8 +6,8 @@
 // Inside the isolated test network only; offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
 #include "testkit/AppChild.h"
+#include "testkit/IsolatedNetwork.h"
 #include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"

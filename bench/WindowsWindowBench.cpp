@@ -12,7 +12,7 @@
 
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
+#include "testkit/IsolatedNetwork.h"
 #include "testkit/Simulator.h"
 #include "testkit/WindowDriver.h"
 

@@ -7,7 +7,7 @@
 //   parvex_stress_shutdown [--rounds N] [--seed S]
 
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "testkit/AppChild.h"
 #include "testkit/Process.h"
 #include "testkit/Simulator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "testkit/Simulator.h"
 
 #include <string>

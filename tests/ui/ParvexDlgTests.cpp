@@ -9,7 +9,7 @@
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/ExportReaders.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DeviceListMenu.h"
@@ -603,8 +603,7 @@ void CParvexDlgTests::contextMenuCopiesAndExports()
         {"10.77.0.24", "255.255.255.0", "10.77.0.1", "1", "1", "00:1b:2c:00:00:18",
          "Hall \"B\", caf\xc3\xa9", "TSQ", "SN,18"},
         {"10.77.0.25", "255.255.255.0", "10.77.0.1", "1", "0", "'@00:1b:2c:00:00:19",
-         "'=HYPERLINK(\"http://example.invalid\",\"x\")", "\\x1b[2JTSQ\\x9b",
-         "'-1\r\n+\t\\x07"}};
+         "'=HYPERLINK(\"http://example.invalid\",\"x\")", "\\x1b[2JTSQ\\x9b", "'-1\r\n+\t\\x07"}};
     QCOMPARE(records, expected);
 
     // A place that cannot be written is said in a message box, and nothing else changes.

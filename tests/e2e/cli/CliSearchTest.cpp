@@ -1,5 +1,5 @@
-#include "support/EmptyNetwork.h"
 #include "support/ExportReaders.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
 #include "support/SimulatorTest.h"
 #include "testkit/CliRun.h"

@@ -1,6 +1,6 @@
 // The helpers that the end-to-end tests stand on: if they lie, every test above them does.
 #include "testkit/Process.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
 #include "testkit/JsonLinesLog.h"
 #include "testkit/TempDir.h"

@@ -6,9 +6,9 @@
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
-#include "support/RecordingWindow.h"
+#include "testkit/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 
