@@ -5,13 +5,13 @@
 //   parvex_bench_burst [--quick]
 
 #include "ProcessFigures.h"
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/EmptyNetwork.h"
-#include "support/IsolatedNetwork.h"
-#include "support/RecordingWindow.h"
+#include "testkit/EmptyNetwork.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/RecordingWindow.h"
+#include "testkit/Simulator.h"
 
 #include <chrono>
 #include <cstdio>

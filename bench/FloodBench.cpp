@@ -8,12 +8,12 @@
 //   parvex_bench_flood [--rate N] [--seconds S] [--junk PERCENT] [--quick]
 
 #include "ProcessFigures.h"
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
-#include "support/RecordingWindow.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/RecordingWindow.h"
+#include "testkit/Simulator.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -5,10 +5,10 @@
 //   parvex_bench_qt_start ROUNDS
 // Inside the isolated test network only; offscreen unless QT_QPA_PLATFORM says otherwise.
 
-#include "app/AppChild.h"
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
+#include "testkit/AppChild.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
 

@@ -15,13 +15,13 @@
 // the parent takes the moment it reaps the child as the end of the process.
 
 #include "ProcessFigures.h"
-#include "app/AppChild.h"
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
+#include "testkit/AppChild.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
 

@@ -10,10 +10,11 @@
 // Windows API, and a WM_NULL sent to it every few milliseconds measures how long its thread
 // keeps the user waiting.
 
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
-#include "window/WindowDriver.h"
+#include "testkit/IsolatedNetwork.h"
+#include "testkit/Simulator.h"
+#include "testkit/WindowDriver.h"
 
 #include <psapi.h>
 

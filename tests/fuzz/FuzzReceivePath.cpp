@@ -3,8 +3,8 @@
 // Runs only inside the isolated test network.
 #include "discovery/DiscoverySocket.h"
 #include "search/DeviceList.h"
-#include "support/IsolatedNetwork.h"
 #include "support/UdpPeer.h"
+#include "testkit/IsolatedNetwork.h"
 
 #include <chrono>
 #include <cstdio>

@@ -6,11 +6,11 @@
 // Esc, Enter or the close box 0 to 3 s later. Runs only inside the isolated test network.
 //   parvex_stress_shutdown [--rounds N] [--seed S]
 
-#include "app/AppChild.h"
-#include "e2e/support/Process.h"
-#include "e2e/support/Simulator.h"
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
+#include "testkit/AppChild.h"
+#include "testkit/Process.h"
+#include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
 

@@ -8,7 +8,7 @@
 
 #include "search/ControlIds.h"
 #include "support/ExportReaders.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DeviceListMenu.h"

@@ -9,7 +9,7 @@
 
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/IPAddressCtrl.h"

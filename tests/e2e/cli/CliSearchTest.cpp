@@ -1,8 +1,8 @@
-#include "e2e/support/CliRun.h"
-#include "e2e/support/Simulator.h"
-#include "support/EmptyNetwork.h"
 #include "support/ExportReaders.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
+#include "support/SimulatorTest.h"
+#include "testkit/CliRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The command line's search under a flood from the simulator: it keeps working, ends its
 // cycles, says how each went, and lists no more than the device list's cap.
 
-#include "e2e/support/CliRun.h"
-#include "e2e/support/Simulator.h"
+#include "support/SimulatorTest.h"
+#include "testkit/CliRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "discovery/ReplyParser.h"
 #include "e2e/flood/FloodReceiver.h"
-#include "e2e/support/Simulator.h"
 #include "support/NamedRows.h"
+#include "support/SimulatorTest.h"
 
 #include <gtest/gtest.h>
 

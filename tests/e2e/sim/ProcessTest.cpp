@@ -1,9 +1,9 @@
 // The helpers that the end-to-end tests stand on: if they lie, every test above them does.
-#include "e2e/support/Process.h"
-#include "e2e/support/JsonLinesLog.h"
-#include "support/IsolatedNetwork.h"
+#include "testkit/Process.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
-#include "support/TempDir.h"
+#include "testkit/JsonLinesLog.h"
+#include "testkit/TempDir.h"
 
 #include <csignal>
 #include <filesystem>

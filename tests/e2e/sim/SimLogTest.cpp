@@ -1,6 +1,6 @@
 #include "e2e/sim/SimExamples.h"
-#include "e2e/support/Simulator.h"
 #include "support/NamedRows.h"
+#include "support/SimulatorTest.h"
 #include "support/UdpPeer.h"
 
 #include <chrono>

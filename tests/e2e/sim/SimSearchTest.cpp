@@ -1,7 +1,7 @@
 #include "discovery/DiscoverySocket.h"
 #include "e2e/sim/SimExamples.h"
-#include "e2e/support/Simulator.h"
 #include "support/NamedRows.h"
+#include "support/SimulatorTest.h"
 #include "support/UdpPeer.h"
 
 #include <chrono>

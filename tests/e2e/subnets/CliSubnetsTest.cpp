@@ -3,8 +3,8 @@
 // tools/netns/parvex-isolated-subnets, which adds pvx2 10.78.0.1/24 and pvx4 10.79.0.1/24 to the
 // isolated network's pvx0 10.77.0.1/24.
 
-#include "e2e/support/CliRun.h"
-#include "e2e/support/Simulator.h"
+#include "support/SimulatorTest.h"
+#include "testkit/CliRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -8,8 +8,8 @@
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
-#include "support/RecordingWindow.h"
 #include "support/TestDevices.h"
+#include "testkit/RecordingWindow.h"
 
 #include <chrono>
 #include <memory>

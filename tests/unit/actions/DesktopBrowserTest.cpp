@@ -1,7 +1,7 @@
 #include "actions/OpenInBrowser.h"
 
-#include "../platform/ProcessTestKit.h"
 #include "ActionsTestKit.h"
+#include "support/ProcessTestKit.h"
 
 #include <gtest/gtest.h>
 

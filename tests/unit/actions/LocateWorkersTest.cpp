@@ -3,8 +3,7 @@
 
 #include "ActionsTestKit.h"
 #include "DestinationPeer.h"
-#include "support/EmptyNetwork.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,7 @@
 #include "discovery/DiscoveryRequests.h"
 #include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
-#include "support/EmptyNetwork.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 #include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
+#include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ using socklen_t = int;
 
 namespace
 {
+using ::PrintTo;
+
 constexpr std::uint32_t ALL_ONES = 0xFFFFFFFF;
 
 // The port a socket is bound to (binding it to every address first when `bindAll`); 0 on failure.
@@ -116,7 +119,7 @@ TEST_P(NamedDestination, DatagramComesWithItsSenderAndTheAddressItWasSentTo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, NamedDestination, ::testing::ValuesIn(DESTINATION_ROWS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(DatagramDestinationTest, OversizedDatagramFailsAndTheNextOneIsReadWhole)
 {

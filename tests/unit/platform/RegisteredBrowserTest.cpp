@@ -1,8 +1,8 @@
 #include "platform/RegisteredBrowser.h"
 #include "platform/RegisteredBrowserDesktopEntry.h"
 
-#include "ProcessTestKit.h"
 #include "support/NamedRows.h"
+#include "support/ProcessTestKit.h"
 
 #include <gtest/gtest.h>
 

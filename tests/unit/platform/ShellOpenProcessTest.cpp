@@ -1,7 +1,7 @@
 #include "platform/ShellOpenProcess.h"
 
-#include "ProcessTestKit.h"
 #include "support/NamedRows.h"
+#include "support/ProcessTestKit.h"
 
 #include <gtest/gtest.h>
 

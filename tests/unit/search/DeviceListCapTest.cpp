@@ -7,7 +7,7 @@
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
 #include "support/UdpPeer.h"
 

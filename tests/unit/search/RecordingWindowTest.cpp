@@ -1,4 +1,4 @@
-#include "support/RecordingWindow.h"
+#include "testkit/RecordingWindow.h"
 
 #include "search/ControlIds.h"
 #include "support/NamedRows.h"

@@ -6,9 +6,9 @@
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/NamedRows.h"
-#include "support/RecordingWindow.h"
+#include "testkit/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,5 @@ TEST_P(SearchButtonRace, AClickOnStartSearchIsNeverLost)
 INSTANTIATE_TEST_SUITE_P(BetweenTheLastCalls, SearchButtonRace,
                          ::testing::Values(RaceRow{"RightAfterTheLabelChanged", BUTTON_START},
                                            RaceRow{"RightAfterTheStoppedText", STOPPED}),
-                         [](const ::testing::TestParamInfo<RaceRow>& info)
-                         { return std::string(info.param.name); });
+                         RowName{});
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
-#include "support/IsolatedNetwork.h"
-#include "support/RecordingWindow.h"
+#include "support/IsolatedNetworkTest.h"
+#include "testkit/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 

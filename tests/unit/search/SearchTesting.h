@@ -2,8 +2,8 @@
 
 #include "discovery/DeviceDescription.h"
 #include "search/ParvexState.h"
-#include "support/RecordingWindow.h"
 #include "support/TestDevices.h"
+#include "testkit/RecordingWindow.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,8 +6,7 @@
 
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
-#include "support/EmptyNetwork.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>

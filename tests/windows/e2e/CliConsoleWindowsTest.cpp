@@ -1,5 +1,5 @@
-#include "e2e/support/CliRun.h"
-#include "e2e/support/Simulator.h"
+#include "support/SimulatorTest.h"
+#include "testkit/CliRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "platform/RegisteredBrowser.h"
 
+#include "support/NamedRows.h"
 #include "support/WindowsTestKit.h"
 
 #include <string>
@@ -9,6 +10,8 @@
 
 namespace
 {
+using ::PrintTo;
+
 constexpr const char* COMMAND_KEY = "http\\shell\\open\\command";
 
 struct ValueRow
@@ -20,11 +23,6 @@ struct ValueRow
     std::string bytes;    // the value's bytes as stored
     std::string expected; // what the layer reads
 };
-
-void PrintTo(const ValueRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 using namespace std::string_literals;
 
@@ -75,7 +73,7 @@ TEST_P(RegisteredBrowserWindows, ReadsTheDefaultValueAsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RegisteredBrowserWindows, ::testing::ValuesIn(VALUE_ROWS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST(RegisteredBrowserWindowsSystem, ReadsTheSystemsOwnRegistration)
 {

@@ -1,5 +1,6 @@
 #include "platform/ShellOpen.h"
 
+#include "support/NamedRows.h"
 #include "support/WindowsTestKit.h"
 
 #include <optional>
@@ -13,6 +14,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 // How the program was started: its show command, its command line after its name, and that
 // command line as its C runtime split it.
 struct Started
@@ -30,11 +33,6 @@ struct ShellRow
     bool result;
     std::optional<Started> started; // nothing: no program may start
 };
-
-void PrintTo(const ShellRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 std::string Expand(std::string text)
 {
@@ -108,5 +106,4 @@ TEST_P(ShellOpenWindows, StartsTheRightProgramAsAsked)
     EXPECT_EQ(started->args, row.started->args) << started->line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, ShellOpenWindows, ::testing::ValuesIn(SHELL_ROWS),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, ShellOpenWindows, ::testing::ValuesIn(SHELL_ROWS), RowName{});

@@ -2,7 +2,7 @@
 #include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 
 #include <winsock2.h>
 

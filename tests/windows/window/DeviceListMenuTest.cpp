@@ -7,7 +7,7 @@
 #include "model/DeviceFormats.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/TestDevices.h"
 #include "support/UdpPeer.h"
 #include "ui/windows/ParvexDlg.h"

@@ -2,18 +2,18 @@
 // by the input messages a user's clicks and keys become, and read back from its controls; the
 // simulator's log shows what crossed the wire. Only inside the isolated network, on a display.
 
-#include "WindowDriver.h"
-
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
 #include "discovery/DiscoveryProtocol.h"
-#include "e2e/support/Simulator.h"
 #include "model/DialogTemplates.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/SearchWorker.h"
+#include "support/NamedRows.h"
+#include "support/SimulatorTest.h"
+#include "testkit/WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using ::PrintTo;
+
 struct Device
 {
     const char* ipaddr;
@@ -290,11 +292,6 @@ struct ActionRow
     std::string payload; // what it carries
 };
 
-void PrintTo(const ActionRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ParvexWindowActions : public ParvexWindow, public ::testing::WithParamInterface<ActionRow>
 {
 };
@@ -343,8 +340,7 @@ TEST_P(ParvexWindowActions, ReportOnTheStatusLineAndSendTheirRequest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, ParvexWindowActions, ::testing::ValuesIn(ACTION_ROWS),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Actions, ParvexWindowActions, ::testing::ValuesIn(ACTION_ROWS), RowName{});
 
 namespace
 {
@@ -614,11 +610,6 @@ struct CloseRow
     WORD key;
 };
 
-void PrintTo(const CloseRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ParvexWindowClosing : public ParvexWindow, public ::testing::WithParamInterface<CloseRow>
 {
 };
@@ -644,5 +635,4 @@ TEST_P(ParvexWindowClosing, MidSearchEndsTheProgram)
     EXPECT_EQ(m_Program.ExitStatus(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, ParvexWindowClosing, ::testing::ValuesIn(CLOSE_ROWS),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Close, ParvexWindowClosing, ::testing::ValuesIn(CLOSE_ROWS), RowName{});

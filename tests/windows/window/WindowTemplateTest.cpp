@@ -9,7 +9,7 @@
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
 #include "search/ControlIds.h"
-#include "support/IsolatedNetwork.h"
+#include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "ui/windows/AboutDlg.h"
 #include "ui/windows/ParvexDlg.h"

@@ -1,9 +1,10 @@
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
+
+#include "platform/SystemErrorText.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -45,19 +46,6 @@ void ForgetHandles(const CProcess* process)
     if (found->second.hJob)
         ::CloseHandle(found->second.hJob);
     g_Handles.erase(found);
-}
-
-std::string ErrorText(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "error " + std::to_string(code);
-    ::LocalFree(text);
-    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
-        message.pop_back();
-    return message;
 }
 
 // One argument as the C runtime's command-line splitter reads it back: quoted when it holds a
@@ -174,7 +162,8 @@ bool CProcess::Start(const std::vector<std::string>& argv, const ProcessOptions&
     if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
         errors == INVALID_HANDLE_VALUE)
     {
-        m_strError = "cannot prepare the child's files: " + ErrorText(::GetLastError());
+        m_strError =
+            "cannot prepare the child's files: " + platform::SystemErrorText(::GetLastError());
         closeFiles();
         return false;
     }
@@ -194,7 +183,7 @@ bool CProcess::Start(const std::vector<std::string>& argv, const ProcessOptions&
     closeFiles();
     if (!created)
     {
-        m_strError = "cannot run " + argv[0] + ": " + ErrorText(failure);
+        m_strError = "cannot run " + argv[0] + ": " + platform::SystemErrorText(failure);
         return false;
     }
 

@@ -4,7 +4,7 @@
 // record how they were started, environment variables set for one test, and a look at the
 // zombies this process leaves behind.
 
-#include "support/TempDir.h"
+#include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
 
 #include <fcntl.h>
 #include <signal.h>

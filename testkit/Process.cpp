@@ -1,8 +1,10 @@
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+// What every system shares; the child itself is posix/ProcessPosix.cpp's and
+// windows/ProcessWindows.cpp's.
 
 std::string ReadTextFile(const std::string& path)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "e2e/support/Process.h"
-#include "support/TempDir.h"
+#include "testkit/Process.h"
+#include "testkit/TempDir.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "e2e/support/JsonLinesLog.h"
+#include "testkit/JsonLinesLog.h"
 
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
 
 #include <thread>
 

@@ -1,8 +1,7 @@
-#include "e2e/support/Simulator.h"
+#include "testkit/Simulator.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -106,21 +105,6 @@ std::string CSimulator::Diagnostics() const
     for (std::size_t index = first; index < lines.size(); ++index)
         text << "  " << (lines[index].is_discarded() ? "<not JSON>" : lines[index].dump()) << '\n';
     return text.str();
-}
-
-void SimulatorTest::TearDown()
-{
-    if (HasFailure() && m_Sim.Process().Pid() > 0)
-        std::cerr << "--- simulator ---\n" << m_Sim.Diagnostics();
-    IsolatedNetworkTest::TearDown();
-}
-
-bool SimulatorTest::StartSimulator(const std::vector<std::string>& arguments)
-{
-    if (m_Sim.Start(arguments))
-        return true;
-    ADD_FAILURE() << m_Sim.Error();
-    return false;
 }
 
 std::string CSimulator::WaitForFloodSummary(std::chrono::milliseconds timeout) const

@@ -1,6 +1,6 @@
-#include "app/AppChild.h"
+#include "testkit/AppChild.h"
 
-#include "e2e/support/Process.h"
+#include "testkit/Process.h"
 #include "ui/qt/ParvexDlg.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "WindowDriver.h"
+#include "testkit/WindowDriver.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "e2e/support/JsonLinesLog.h"
-#include "e2e/support/Process.h"
-#include "support/IsolatedNetwork.h"
-#include "support/TempDir.h"
+#include "testkit/JsonLinesLog.h"
+#include "testkit/Process.h"
+#include "testkit/TempDir.h"
 
 #include <chrono>
 #include <cstdint>
@@ -58,19 +57,6 @@ private:
     std::vector<std::string> m_CommandLine;
     std::string m_strError;
     std::uint16_t m_nPort = 0;
-};
-
-// Base of the end-to-end tests that need one simulator: fails outside the isolated network,
-// and shows the simulator's side of the story when a test fails.
-class SimulatorTest : public IsolatedNetworkTest
-{
-protected:
-    void TearDown() override;
-
-    // Use as ASSERT_TRUE(StartSimulator({...})); the reason of a failure is reported here.
-    bool StartSimulator(const std::vector<std::string>& arguments);
-
-    CSimulator m_Sim;
 };
 
 // The figure before `key` in the simulator's flood summary line, e.g. key "datagrams sent" in

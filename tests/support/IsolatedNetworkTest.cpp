@@ -1,0 +1,6 @@
+#include "support/IsolatedNetworkTest.h"
+
+void IsolatedNetworkTest::SetUp()
+{
+    REQUIRE_ISOLATED_NETWORK();
+}
