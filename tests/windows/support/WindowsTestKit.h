@@ -86,28 +86,49 @@ public:
     std::optional<Record> WaitForRecord(std::chrono::milliseconds timeout = 10s) const
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!std::filesystem::exists(m_strPath))
+        for (;;)
         {
+            // The recorder moves a whole record into place, but wine's move keeps the file
+            // open a moment after its new name appears: until then it cannot be read.
+            if (std::optional<Record> record = ReadRecord())
+                return record;
             if (std::chrono::steady_clock::now() >= deadline)
                 return std::nullopt;
             std::this_thread::sleep_for(20ms);
         }
+    }
+
+private:
+    // The record, when the file can be read and holds one (every record names its show command).
+    std::optional<Record> ReadRecord() const
+    {
         std::ifstream file(m_strPath, std::ios::binary);
+        if (!file)
+            return std::nullopt;
         Record record;
+        bool named = false;
         std::string text;
         while (std::getline(file, text))
         {
             if (text.rfind("show ", 0) == 0)
+            {
                 record.show = std::stoi(text.substr(5));
+                named = true;
+            }
             else if (text.rfind("line ", 0) == 0)
+            {
                 record.line = text.substr(5);
+            }
             else if (text.rfind("arg ", 0) == 0)
+            {
                 record.args.push_back(text.substr(4));
+            }
         }
+        if (!named)
+            return std::nullopt;
         return record;
     }
 
-private:
     std::string m_strPath;
 };
 

@@ -517,8 +517,9 @@ TEST_F(ParvexWindow, DoubleClickAnywhereInTheListOpensTheSelectedDevice)
         // The blank area keeps the selection the line's double-click left.
         DoubleClick(m_hList, row.onBlankArea ? BlankPoint(m_hList) : LinePoint(m_hList, 1));
 
-        ASSERT_TRUE(WaitUntil(
-            [&] { return ::GetFileAttributesA(m_Record.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        // Until it can be read: wine's move keeps the file open a moment after its new name
+        // appears.
+        ASSERT_TRUE(WaitUntil([&] { return ReadTextFile(m_Record).rfind("show ", 0) == 0; }))
             << "nothing was started; status: " << Status();
         const std::string record = ReadTextFile(m_Record);
         EXPECT_NE(record.find("http://" + std::string(DEVICES[1].ipaddr)), std::string::npos)
