@@ -93,12 +93,8 @@ void CpuOver(const char* what, std::chrono::seconds period, bool failing)
 
 int main(int argc, char** argv)
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 1;
-    }
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
     std::printf("One search cycle, N simulated devices answering at once (core, no window)\n");

@@ -245,12 +245,8 @@ void Print(const char* client, const char* kinds, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 1;
-    }
     Plan plan;
     for (int i = 1; i < argc; ++i)
     {

@@ -71,12 +71,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: parvex_bench_qt_start ROUNDS\n");
         return 2;
     }
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 2;
-    }
     CSimulator sim;
     if (!sim.Start({"--port", "61000", "--count", "3"}))
     {

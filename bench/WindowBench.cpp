@@ -376,12 +376,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // Every mode sends datagrams, the child of the close rounds too.
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 1;
-    }
     const std::string mode = argv[1];
     if (mode == "close-child")
         return CloseChild(argc, argv);

@@ -237,12 +237,8 @@ int Close(int rounds)
 
 int main(int argc, char** argv)
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 2;
-    }
     const std::string mode = argc > 1 ? argv[1] : "";
     const int number = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "burst" && number > 0)

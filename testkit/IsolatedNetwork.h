@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Tests that send datagrams run only inside the project's isolated network namespace, so the
@@ -15,4 +16,15 @@ constexpr const char* INTERFACE_NAME = "pvx0";
 
 // Empty inside the isolated namespace; otherwise what is wrong and how to run the tests.
 std::string Problem();
+
+// For a program's main: true inside the isolated namespace; otherwise says on standard error
+// what is wrong, and the program ends without sending anything.
+inline bool InsideOrSayWhyNot()
+{
+    const std::string problem = Problem();
+    if (problem.empty())
+        return true;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return false;
+}
 } // namespace isolated

@@ -43,6 +43,8 @@ public:
     std::optional<int> Stop(std::chrono::milliseconds timeout);
 
 private:
+    // Starts the child of an object that has none yet; each system has its own.
+    bool StartChild(const std::vector<std::string>& argv, const ProcessOptions& options);
     bool Reap(bool block);
 
     int m_nPid = -1;

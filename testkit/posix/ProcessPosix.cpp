@@ -57,20 +57,8 @@ CProcess::~CProcess()
     }
 }
 
-bool CProcess::Start(const std::vector<std::string>& argv, const ProcessOptions& options)
+bool CProcess::StartChild(const std::vector<std::string>& argv, const ProcessOptions& options)
 {
-    m_strError.clear();
-    if (m_nPid > 0)
-    {
-        m_strError = "this process object was started already";
-        return false;
-    }
-    if (argv.empty())
-    {
-        m_strError = "no program given";
-        return false;
-    }
-
     // Everything the child needs is made here: between fork and exec it may only make
     // async-signal-safe calls, since the test runner can have other threads.
     std::vector<std::string> arguments = argv;

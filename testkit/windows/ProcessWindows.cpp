@@ -132,19 +132,8 @@ CProcess::~CProcess()
     ForgetHandles(this);
 }
 
-bool CProcess::Start(const std::vector<std::string>& argv, const ProcessOptions& options)
+bool CProcess::StartChild(const std::vector<std::string>& argv, const ProcessOptions& options)
 {
-    m_strError.clear();
-    if (m_nPid > 0)
-    {
-        m_strError = "this process object was started already";
-        return false;
-    }
-    if (argv.empty())
-    {
-        m_strError = "no program given";
-        return false;
-    }
     std::string line;
     for (const std::string& argument : argv)
         AppendArgument(line, argument);

@@ -376,12 +376,8 @@ int Parent(int rounds, unsigned seed)
 int main(int argc, char** argv)
 {
     // The rounds' children search too: they check for themselves.
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!isolated::InsideOrSayWhyNot())
         return 1;
-    }
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return Child(argc, argv, static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
 
