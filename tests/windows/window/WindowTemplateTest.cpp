@@ -11,6 +11,7 @@
 #include "search/ControlIds.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
+#include "testkit/WindowDriver.h"
 #include "ui/windows/AboutDlg.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/VPNDlg.h"
@@ -224,28 +225,6 @@ void CheckDialogUnitsFollowTheFont(HWND dialog)
 
 std::string g_strBoxText; // the texts of the last message box answered
 HWND g_hBoxOwner = nullptr;
-
-// A window of this thread that `owner` owns, such as its message box.
-HWND OwnedWindow(HWND owner)
-{
-    struct Search
-    {
-        HWND owner;
-        HWND found;
-    } search{owner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM parameter)
-        {
-            auto* search = reinterpret_cast<Search*>(parameter);
-            if (::GetWindow(window, GW_OWNER) != search->owner || !::IsWindowVisible(window))
-                return TRUE;
-            search->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 class CFixedSettings : public CBroadcastSettings
 {
@@ -462,7 +441,7 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
             ::SetTimer(nullptr, 0, 300,
                        [](HWND, UINT, UINT_PTR id, DWORD)
                        {
-                           const HWND box = OwnedWindow(g_hBoxOwner);
+                           const HWND box = driver::FindOwnedWindow(g_hBoxOwner);
                            if (!box)
                                return;
                            ::KillTimer(nullptr, id);
