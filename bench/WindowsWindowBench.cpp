@@ -229,8 +229,10 @@ int Close(int rounds)
             times.push_back(Ms(end - start));
         program.process.Wait(10s);
     }
-    std::printf("| parvex.exe (wine), Esc posted | %2zu of %2d | %s | window gone after %s |\n",
-                times.size(), rounds, Stats(times).c_str(), Stats(gone).c_str());
+    std::printf("| parvex.exe (wine), Esc to process end | %2zu of %2d | %s |\n", times.size(),
+                rounds, Stats(times).c_str());
+    std::printf("| parvex.exe (wine), Esc to window gone | %2zu of %2d | %s |\n", gone.size(),
+                rounds, Stats(gone).c_str());
     return 0;
 }
 } // namespace

@@ -157,6 +157,11 @@ void PressKey(HWND window, WORD key)
         focus = window;
     const UINT scan = ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
     ::PostMessageA(focus, WM_KEYDOWN, key, 1 | (scan << 16));
+    // F1 from the keyboard also comes as this message, which the window's default handling
+    // turns into WM_HELP (Windows and wine post it with the key).
+    constexpr UINT WM_KEYF1 = 0x004D;
+    if (key == VK_F1)
+        ::PostMessageA(focus, WM_KEYF1, 0, 0);
     ::PostMessageA(focus, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
 }
 

@@ -1,10 +1,9 @@
 ; The Windows installer: the programs into Program Files, a Start-menu folder, an uninstaller
 ; and its Add/Remove Programs entry. Silent with /S (and /D=FOLDER, last, for another folder).
-; tools/release/make-packages runs:
+; tools/release/make-windows-packages runs:
 ;   makensis -DVERSION=1.2.2.2 -DVERSION4=1.2.2.2 -DSOURCE=FOLDER -DICON=FILE -DOUTFILE=FILE
-;            [-DWITH_WINDOW] parvex.nsi
-; SOURCE holds parvex-cli.exe, parvex-sim.exe, README.txt, COPYRIGHT.txt and, with
-; WITH_WINDOW, parvex.exe.
+;            parvex.nsi
+; SOURCE holds parvex.exe, parvex-cli.exe, parvex-sim.exe, README.txt and COPYRIGHT.txt.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -49,19 +48,15 @@ FunctionEnd
 
 Section "Parvex"
     SetOutPath "$INSTDIR"
+    File "${SOURCE}\parvex.exe"
     File "${SOURCE}\parvex-cli.exe"
     File "${SOURCE}\parvex-sim.exe"
     File "${SOURCE}\README.txt"
     File "${SOURCE}\COPYRIGHT.txt"
-!ifdef WITH_WINDOW
-    File "${SOURCE}\parvex.exe"
-!endif
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateDirectory "$SMPROGRAMS\Parvex"
-!ifdef WITH_WINDOW
     CreateShortcut "$SMPROGRAMS\Parvex\Parvex.lnk" "$INSTDIR\parvex.exe"
-!endif
     ; The command line needs a console: the entry opens one in the program folder.
     CreateShortcut "$SMPROGRAMS\Parvex\Parvex command line.lnk" "$SYSDIR\cmd.exe" \
         '/k "cd /d "$INSTDIR" && parvex-cli.exe --help"'

@@ -8,6 +8,12 @@
 
 void ShowProgramHelp(HWND owner)
 {
+    // F1 reaches a window twice: as the key, and as the WM_HELP that the system makes of it
+    // while the first box is up. One press, one box.
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
     // The help text separates lines by '\n'; a message box wants "\r\n".
     std::string text;
     for (const char* c = ProgramHelpText(); *c; ++c)
@@ -26,4 +32,5 @@ void ShowProgramHelp(HWND owner)
     box.dwStyle = MB_OK | MB_USERICON;
     box.lpszIcon = MAKEINTRESOURCEA(IDR_MAINFRAME);
     ::MessageBoxIndirectA(&box);
+    showing = false;
 }

@@ -570,6 +570,10 @@ TEST_F(ParvexWindow, CommandsOpenTheirDialogsOverTheWindow)
         EXPECT_EQ(Text(opened), row.caption);
         PressKey(opened, VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(opened); }));
+        // One press, one dialog: nothing else is left over the window, which takes input
+        // again.
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(m_hMain) != FALSE; }, 2s));
+        EXPECT_EQ(FindOwnedWindow(m_hMain), nullptr) << Text(FindOwnedWindow(m_hMain));
     }
     // The window still searches, and takes Esc again.
     EXPECT_EQ(LineCount(m_hList), 1);
