@@ -265,11 +265,13 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
     auto console = std::make_shared<CConsoleWindow>();
     auto state = MakeState(settings, console);
 
-    // The locate worker blinks the selected device of the list: list the one named here.
+    // The locate worker blinks the selected device of the list: list the one named here. Its
+    // address stands for the description no reply has given, so the result text names it.
     Device_Description device;
     device.ipaddr = address;
     device.kind = DEVICE_KIND_T5;
     device.type = "TSQ";
+    device.desc = FormatAddress(address);
     AddDevice(state->m_DeviceList, device);
     console->AddDeviceLine(DeviceLine(device));
     console->SelectDeviceLine(0);

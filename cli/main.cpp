@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     UseBinaryStandardOutput();
     CLI::App app{"Finds Tessaron encoders on the local network, resets them or makes them "
                  "blink.\nExit status: 0 found / reset sent / locate acknowledged, 1 no device "
-                 "answered, 2 usage error or request refused, 3 a request could not be sent."};
+                 "answered, or the request was refused, not sent or not acknowledged, 2 usage "
+                 "error."};
     app.set_version_flag("--version", std::string("parvex-cli ") + PARVEX_VERSION);
     app.require_subcommand(1);
 

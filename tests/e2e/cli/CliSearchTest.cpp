@@ -185,7 +185,7 @@ TEST_F(CliTest, ActionsSayTheirOutcomeAndExitByIt)
          {"locate", "10.77.0.21"},
          false,
          0,
-         "LEDs blinking on: \n",
+         "LEDs blinking on: 10.77.0.21\n",
          "parvex-cli: locate request for 10.77.0.21 sent to 255.255.255.255 and acknowledged; "
          "exit status 0 (acknowledged)\n"},
         {"locate_not_acknowledged",
