@@ -211,6 +211,8 @@ TEST_F(FloodSimTest, StopSignalEndsALongFloodAtOnce)
     EXPECT_NE(Stderr().find("stopped by signal"), std::string::npos) << Stderr();
 }
 
+using ::PrintTo;
+
 struct UsageRow
 {
     const char* name;

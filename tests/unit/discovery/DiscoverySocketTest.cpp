@@ -3,6 +3,7 @@
 #include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/NamedRows.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DiscoverySocketLocate,
                                            LocateRow{"upper_case_echo", nullptr, true, true, false},
                                            LocateRow{"foreign_datagram_first", "hello", true, false,
                                                      false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(DiscoverySocketTest, RefusedSendFailsAndReceiveFailsAtOnce)
 {

@@ -1,4 +1,5 @@
 #include "discovery/ReplyParser.h"
+#include "support/NamedRows.h"
 #include "support/TagByTagReading.h"
 
 #include <gtest/gtest.h>
@@ -103,17 +104,16 @@ TEST_P(ReplyParserMissing, StopsAtTheFirstMissingElementAndKeepsTheRest)
     EXPECT_EQ(record.sn, old.sn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachPosition, ReplyParserMissing,
-    ::testing::Values(MissingElementRow{"ipaddr_unclosed", "ipaddr", true, 0},
-                      MissingElementRow{"netmask", "netmask", false, 1},
-                      MissingElementRow{"gateway", "gateway", false, 2},
-                      MissingElementRow{"iptype", "iptype", false, 3},
-                      MissingElementRow{"macaddr", "macaddr", false, 4},
-                      MissingElementRow{"desc", "desc", false, 5},
-                      MissingElementRow{"type_unclosed", "type", true, 6},
-                      MissingElementRow{"sn", "sn", false, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachPosition, ReplyParserMissing,
+                         ::testing::Values(MissingElementRow{"ipaddr_unclosed", "ipaddr", true, 0},
+                                           MissingElementRow{"netmask", "netmask", false, 1},
+                                           MissingElementRow{"gateway", "gateway", false, 2},
+                                           MissingElementRow{"iptype", "iptype", false, 3},
+                                           MissingElementRow{"macaddr", "macaddr", false, 4},
+                                           MissingElementRow{"desc", "desc", false, 5},
+                                           MissingElementRow{"type_unclosed", "type", true, 6},
+                                           MissingElementRow{"sn", "sn", false, 7}),
+                         RowName{});
 
 TEST(ReplyParser, EmptyTextLeavesTheRecordUntouched)
 {
@@ -153,23 +153,18 @@ TEST_P(TagReaderHex, ReadsAsStrtoulBase16On32Bits)
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, TagReaderHex,
-    ::testing::Values(NumberRow{"lower", "c0a8010a", 0xC0A8010A},
-                      NumberRow{"upper", "C0A8010A", 0xC0A8010A},
-                      NumberRow{"prefix", "0xc0a8010a", 0xC0A8010A},
-                      NumberRow{"upper_prefix", "0XC0A8010A", 0xC0A8010A},
-                      NumberRow{"empty", "", 0},
-                      NumberRow{"leading_blanks", " \t\n1f", 0x1F},
-                      NumberRow{"plus", "+10", 0x10},
-                      NumberRow{"minus", "-1", 0xFFFFFFFF},
-                      NumberRow{"minus_two", "-2", 0xFFFFFFFE},
-                      NumberRow{"nine_digits", "100000000", 0xFFFFFFFF},
-                      NumberRow{"overflow_negative", "-123456789", 0xFFFFFFFF},
-                      NumberRow{"leading_zeros", "000000000000000a", 0xA},
-                      NumberRow{"dotted", "192.168.1.10", 0x192},
-                      NumberRow{"prefix_without_digits", "0xg", 0},
-                      NumberRow{"not_a_number", "zz", 0},
-                      NumberRow{"blank_inside", "1 2", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        NumberRow{"lower", "c0a8010a", 0xC0A8010A}, NumberRow{"upper", "C0A8010A", 0xC0A8010A},
+        NumberRow{"prefix", "0xc0a8010a", 0xC0A8010A},
+        NumberRow{"upper_prefix", "0XC0A8010A", 0xC0A8010A}, NumberRow{"empty", "", 0},
+        NumberRow{"leading_blanks", " \t\n1f", 0x1F}, NumberRow{"plus", "+10", 0x10},
+        NumberRow{"minus", "-1", 0xFFFFFFFF}, NumberRow{"minus_two", "-2", 0xFFFFFFFE},
+        NumberRow{"nine_digits", "100000000", 0xFFFFFFFF},
+        NumberRow{"overflow_negative", "-123456789", 0xFFFFFFFF},
+        NumberRow{"leading_zeros", "000000000000000a", 0xA},
+        NumberRow{"dotted", "192.168.1.10", 0x192}, NumberRow{"prefix_without_digits", "0xg", 0},
+        NumberRow{"not_a_number", "zz", 0}, NumberRow{"blank_inside", "1 2", 1}),
+    RowName{});
 
 TEST(TagReader, DecimalReadsAsAtoi)
 {
@@ -177,7 +172,8 @@ TEST(TagReader, DecimalReadsAsAtoi)
     {
         const char* value;
         std::int32_t expected;
-    } rows[] = {{"42", 42}, {" -17x", -17}, {"+8", 8}, {"", 0}, {"abc", 0}, {"99999999999", INT32_MAX}};
+    } rows[] = {{"42", 42}, {" -17x", -17}, {"+8", 8},
+                {"", 0},    {"abc", 0},     {"99999999999", INT32_MAX}};
     for (const auto& row : rows)
     {
         std::uint32_t number = 1;
@@ -255,11 +251,21 @@ TEST(ReplyParser, AgreesWithReadingEachElementInTurn)
     // Replies built from pieces that trip a one-pass reader: repeated, nested, unclosed and
     // near-miss tags, in every order the generator gives.
     const std::string longValue(70, 'v');
-    const char* pieces[] = {"<ipaddr>a</ipaddr>", "<netmask>b</netmask>", "<gateway>c</gateway>",
-                            "<iptype>d</iptype>", "<macaddr>m</macaddr>", "<desc>x</desc>",
-                            "<type>TSQ</type>",   "<sn>s</sn>",           "<sn>",
-                            "</type>",            "<typ>",                "<desc><type>Corvane",
-                            "<ipaddr >",          "<<iptype>>",           "</sn></desc>",
+    const char* pieces[] = {"<ipaddr>a</ipaddr>",
+                            "<netmask>b</netmask>",
+                            "<gateway>c</gateway>",
+                            "<iptype>d</iptype>",
+                            "<macaddr>m</macaddr>",
+                            "<desc>x</desc>",
+                            "<type>TSQ</type>",
+                            "<sn>s</sn>",
+                            "<sn>",
+                            "</type>",
+                            "<typ>",
+                            "<desc><type>Corvane",
+                            "<ipaddr >",
+                            "<<iptype>>",
+                            "</sn></desc>",
                             longValue.c_str()};
     std::uint32_t seed = 12345;
     int wholeReplies = 0;
