@@ -71,16 +71,17 @@ const DialogTemplate MAIN_DIALOG{
     491,
     340,
     DS_CENTRED | DS_MINIMIZE_BOX | DS_APP_WINDOW,
+    IDR_MAIN_MENU,
     MAIN_MENU,
     MAIN_CONTROLS,
 };
 
 const DialogTemplate ABOUT_DIALOG{
-    IDD_ABOUTBOX, "About Kelvo", 235, 55, DS_NONE, {}, ABOUT_CONTROLS,
+    IDD_ABOUTBOX, "About Kelvo", 235, 55, DS_NONE, 0, {}, ABOUT_CONTROLS,
 };
 
 const DialogTemplate VPN_DIALOG{
-    IDD_VPN_DIALOG, "Advanced Search and VPN Settings", 297, 78, DS_CENTRED, {}, VPN_CONTROLS,
+    IDD_VPN_DIALOG, "Advanced Search and VPN Settings", 297, 78, DS_CENTRED, 0, {}, VPN_CONTROLS,
 };
 } // namespace
 

@@ -71,7 +71,8 @@ struct DialogTemplate
     int nWidth; // client area, dialog units
     int nHeight;
     unsigned nStyle;
-    std::span<const MenuItemTemplate> menu; // empty: no menu bar
+    int nMenuId;                            // the menu bar's resource id; 0: no menu bar
+    std::span<const MenuItemTemplate> menu; // the menu bar's items
     std::span<const ControlTemplate> controls;
 };
 

@@ -27,6 +27,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_PARVEX_DIALOG = 102;
 constexpr int IDD_VPN_DIALOG = 129;
 constexpr int IDR_MAINFRAME = 128; // the program's icon
+constexpr int IDR_MAIN_MENU = 132; // the main window's menu bar
 
 // Menu and application commands.
 constexpr int ID_HELP_ABOUT = 32772;

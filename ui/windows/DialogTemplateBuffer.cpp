@@ -49,7 +49,17 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
     Word(0);
     Word(static_cast<WORD>(dialog.nWidth));
     Word(static_cast<WORD>(dialog.nHeight));
-    Word(0); // no menu resource
+    // The menu bar by its resource: the dialog manager loads it, and sizes the window so that
+    // the client area below it keeps the template's size.
+    if (dialog.nMenuId != 0)
+    {
+        Word(ORDINAL_MARK);
+        Word(static_cast<WORD>(dialog.nMenuId));
+    }
+    else
+    {
+        Word(0);
+    }
     Word(0); // the standard dialog class
     Text(WideText(dialog.pszCaption));
     Word(FONT_POINTS);

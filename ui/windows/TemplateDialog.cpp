@@ -71,9 +71,6 @@ void CTemplateDialog::DestroyWindow()
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
-    if (m_hMenu)
-        ::DestroyMenu(m_hMenu);
-    m_hMenu = nullptr;
 }
 
 INT_PTR CTemplateDialog::DoModal(HWND owner)
@@ -191,48 +188,6 @@ bool CTemplateDialog::HandleDialogKey(const MSG& msg)
     return true;
 }
 
-void CTemplateDialog::CreateMenuBar()
-{
-    if (m_Template.menu.empty())
-        return;
-    m_hMenu = ::CreateMenu();
-    HMENU popup = nullptr;
-    const char* popupName = nullptr;
-    for (const MenuItemTemplate& item : m_Template.menu)
-    {
-        if (!popupName || std::string(popupName) != item.pszPopup)
-        {
-            popup = ::CreatePopupMenu();
-            popupName = item.pszPopup;
-            ::AppendMenuW(m_hMenu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                          WideText(item.pszPopup).c_str());
-        }
-        ::AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.nCommand),
-                      WideText(item.pszItem).c_str());
-    }
-    ::SetMenu(m_hWnd, m_hMenu);
-
-    // The template measures the client area; the menu bar comes on top of it.
-    RECT client{0, 0, m_Template.nWidth, m_Template.nHeight};
-    ::MapDialogRect(m_hWnd, &client);
-    ::AdjustWindowRectEx(&client, static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)), TRUE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    int x = window.left;
-    int y = window.top;
-    if (m_Template.nStyle & DS_CENTRED)
-    {
-        x = work.left + (work.right - work.left - width) / 2;
-        y = work.top + (work.bottom - work.top - height) / 2;
-    }
-    ::SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 INT_PTR CALLBACK CTemplateDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CTemplateDialog* dialog = nullptr;
@@ -262,7 +217,6 @@ INT_PTR CTemplateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     switch (message)
     {
     case WM_INITDIALOG:
-        CreateMenuBar();
         return OnInitDialog();
     case WM_COMMAND:
     {

@@ -52,7 +52,6 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void CreateMenuBar();
     bool HandleDialogKey(const MSG& msg);
 
     const DialogTemplate& m_Template;
@@ -62,7 +61,6 @@ protected:
     HWND m_hWnd = nullptr;
 
 private:
-    HMENU m_hMenu = nullptr;
     bool m_bEnded = false;
     INT_PTR m_nResult = -1;
 };

@@ -295,13 +295,14 @@ TEST_F(WindowTemplates, MainWindowIsTheTemplate)
     dlg.DestroyWindow();
 }
 
-TEST_F(WindowTemplates, MenuBarIsTheTemplatesMenu)
+TEST_F(WindowTemplates, MenuBarIsMenuResource132WithTheTemplatesItems)
 {
     CParvexDlg dlg(Network());
     const HWND window = dlg.Create();
     ASSERT_NE(window, nullptr);
-    const HMENU bar = ::GetMenu(window);
-    ASSERT_NE(bar, nullptr);
+    // The window's bar, and the resource as the program carries it.
+    const HMENU menus[] = {::GetMenu(window),
+                           ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(132))};
 
     struct Item
     {
@@ -310,19 +311,24 @@ TEST_F(WindowTemplates, MenuBarIsTheTemplatesMenu)
         UINT command;
     };
     const Item expected[] = {{"Settings", "Advanced (VPN)...", 32774}, {"Help", "About", 32772}};
-    ASSERT_EQ(::GetMenuItemCount(bar), 2);
-    for (int index = 0; index < 2; ++index)
+    for (const HMENU bar : menus)
     {
-        char text[64] = {};
-        ::GetMenuStringA(bar, static_cast<UINT>(index), text, sizeof text, MF_BYPOSITION);
-        EXPECT_STREQ(text, expected[index].popup);
-        const HMENU popup = ::GetSubMenu(bar, index);
-        ASSERT_NE(popup, nullptr);
-        ASSERT_EQ(::GetMenuItemCount(popup), 1);
-        ::GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
-        EXPECT_STREQ(text, expected[index].item);
-        EXPECT_EQ(::GetMenuItemID(popup, 0), expected[index].command);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(::GetMenuItemCount(bar), 2);
+        for (int index = 0; index < 2; ++index)
+        {
+            char text[64] = {};
+            ::GetMenuStringA(bar, static_cast<UINT>(index), text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, expected[index].popup);
+            const HMENU popup = ::GetSubMenu(bar, index);
+            ASSERT_NE(popup, nullptr);
+            ASSERT_EQ(::GetMenuItemCount(popup), 1);
+            ::GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, expected[index].item);
+            EXPECT_EQ(::GetMenuItemID(popup, 0), expected[index].command);
+        }
     }
+    ::DestroyMenu(menus[1]);
     dlg.DestroyWindow();
 }
 
