@@ -190,6 +190,11 @@ std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
     return out;
 }
 
+std::string FormatDeviceListExport(const std::vector<Device_Description>& devices)
+{
+    return std::string(UTF8_BYTE_ORDER_MARK) + FormatDevicesCsv(devices);
+}
+
 std::string FormatDeviceDetails(const Device_Description& device)
 {
     return "IP Address: " + FormatAddress(device.ipaddr) + "\n" +

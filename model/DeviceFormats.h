@@ -25,6 +25,11 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // apostrophe, so a spreadsheet never takes a device's text for a formula.
 std::string FormatDevicesCsv(const std::vector<Device_Description>& devices);
 
+// What every window's "Export Device List..." saves: the CSV after the UTF-8 mark, which tells
+// a spreadsheet on Windows that the file is UTF-8, not the local code page. (The command line's
+// CSV has no mark: scripts read it.)
+std::string FormatDeviceListExport(const std::vector<Device_Description>& devices);
+
 // One device's fields as labelled lines, for the clipboard; every control character of a
 // device text is shown as \xNN, so a text cannot start a line of its own.
 std::string FormatDeviceDetails(const Device_Description& device);

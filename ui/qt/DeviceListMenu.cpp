@@ -63,8 +63,7 @@ void CDeviceListMenu::OnExportDeviceList()
     const QString path = m_ChooseExportPath(&m_Owner);
     if (path.isEmpty())
         return;
-    // The mark tells a spreadsheet on Windows that the file is UTF-8, not the local code page.
-    const std::string csv = std::string(UTF8_BYTE_ORDER_MARK) + FormatDevicesCsv(devices);
+    const std::string csv = FormatDeviceListExport(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=

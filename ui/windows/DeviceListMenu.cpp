@@ -120,7 +120,7 @@ void CDeviceListMenu::OnExportDeviceList()
     const std::string path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;
-    const DWORD error = SaveFile(path, FormatDevicesCsv(devices));
+    const DWORD error = SaveFile(path, FormatDeviceListExport(devices));
     if (error == ERROR_SUCCESS)
         return;
     const std::string message =

@@ -153,7 +153,8 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
 
         if (row.saved)
         {
-            EXPECT_EQ(ReadFile(path), FormatDevicesCsv(m_Devices));
+            // The UTF-8 mark first, so that a spreadsheet reads the device texts right.
+            EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF" + FormatDevicesCsv(m_Devices));
             EXPECT_EQ(g_strBoxText, "");
         }
         else if (row.file)
