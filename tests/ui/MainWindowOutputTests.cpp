@@ -18,12 +18,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class CMainWindowOutputTests : public QObject
 {
@@ -34,6 +36,7 @@ private slots:
     void cleanupTestCase();
 
     void contextMenuCopiesAndExports();
+    void exportDialogSavesATypedNameAsCsv();
     void actionsReportOnTheStatusLine();
     void screenshots();
 
@@ -134,6 +137,48 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     dlg->DeviceListMenu().OnExportDeviceList();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
+}
+
+// The save dialog itself, as a user answers it: a folder and a name typed without an
+// extension, then Enter.
+void CMainWindowOutputTests::exportDialogSavesATypedNameAsCsv()
+{
+    QTemporaryDir folder;
+    struct Row
+    {
+        const char* typed;
+        const char* saved; // empty: cancelled with Esc
+    };
+    const Row rows[] = {{"list", "list.csv"}, {"list.txt", "list.txt"}, {"", ""}};
+    for (const Row& row : rows)
+    {
+        // Answered from a timer, once the dialog has opened and runs its own loop.
+        QTimer answer;
+        answer.setInterval(50);
+        QObject::connect(
+            &answer, &QTimer::timeout,
+            [&]
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                answer.stop();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!*row.typed || !name)
+                {
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    return;
+                }
+                name->selectAll();
+                QTest::keyClicks(name, folder.filePath(QString::fromLatin1(row.typed)));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        answer.start();
+        const QString asked = AskExportPath(nullptr);
+        const QString expected =
+            *row.saved ? folder.filePath(QString::fromLatin1(row.saved)) : QString();
+        QCOMPARE(asked, expected);
+    }
 }
 
 // The three actions from the window's own controls, with a picture of each status text.

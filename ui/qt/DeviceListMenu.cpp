@@ -13,6 +13,18 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
+QString AskExportPath(QWidget* owner)
+{
+    QFileDialog dialog(owner, QStringLiteral("Export Device List"), QString(),
+                       QStringLiteral("CSV files (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(QStringLiteral("devices.csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState> state,
                                  QWidget& owner)
     : QObject(&owner), m_List(list), m_pState(std::move(state)), m_Owner(owner),
@@ -20,12 +32,7 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
       m_pCopyAction(m_pMenu->addAction(QStringLiteral("Copy Device Details"))),
       m_pExportAction(m_pMenu->addAction(QStringLiteral("Export Device List...")))
 {
-    m_ChooseExportPath = [](QWidget* parent)
-    {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Device List"),
-                                            QStringLiteral("devices.csv"),
-                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
-    };
+    m_ChooseExportPath = AskExportPath;
 
     m_pCopyAction->setShortcut(QKeySequence::Copy);
     m_pCopyAction->setShortcutContext(Qt::WidgetShortcut);

@@ -12,6 +12,10 @@ class QListWidget;
 class QMenu;
 class QWidget;
 
+// The export's save dialog: "devices.csv" offered, and a name typed without an extension
+// saved as .csv, as Windows' save dialog does. Empty when the user cancels.
+QString AskExportPath(QWidget* owner);
+
 // The device list's context menu: "Copy Device Details" (also Ctrl+C in the list) puts the
 // selected device's fields on the clipboard; "Export Device List..." writes the whole list
 // as CSV. Both read copies of the device list, as every reader on the window thread does.
