@@ -9,8 +9,8 @@
 
 // A dialog template of the window model as an in-memory DLGTEMPLATEEX, ready for
 // CreateDialogIndirectParam: 8-point "MS Shell Dlg", the controls in template order with their
-// dialog-unit rectangles, classes and styles. The menu bar is not part of it; it is made from
-// the template's menu table when the dialog opens.
+// dialog-unit rectangles, classes and styles, and the menu bar by its resource id (the
+// program's resources carry it, written from the template's menu table).
 class CDialogTemplateBuffer
 {
 public:
