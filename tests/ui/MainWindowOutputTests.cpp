@@ -152,31 +152,48 @@ void CMainWindowOutputTests::exportDialogSavesATypedNameAsCsv()
     const Row rows[] = {{"list", "list.csv"}, {"list.txt", "list.txt"}, {"", ""}};
     for (const Row& row : rows)
     {
-        // Answered from a timer, once the dialog has opened and runs its own loop.
+        // Answered from a timer, once the dialog has opened and runs its own loop; given up
+        // (and failed) if the dialog stays open after its answer.
+        bool answered = false;
+        int ticksSinceAnswer = 0;
+        bool stayedOpen = false;
         QTimer answer;
         answer.setInterval(50);
-        QObject::connect(
-            &answer, &QTimer::timeout,
-            [&]
-            {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (!dialog || !dialog->isVisible())
-                    return;
-                answer.stop();
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (!*row.typed || !name)
-                {
-                    QTest::keyClick(dialog, Qt::Key_Escape);
-                    return;
-                }
-                name->selectAll();
-                QTest::keyClicks(name, folder.filePath(QString::fromLatin1(row.typed)));
-                QTest::keyClick(name, Qt::Key_Return);
-            });
+        QObject::connect(&answer, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* dialog =
+                                 qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                             if (!dialog || !dialog->isVisible())
+                                 return;
+                             if (answered)
+                             {
+                                 if (++ticksSinceAnswer == 100)
+                                 {
+                                     stayedOpen = true;
+                                     dialog->reject();
+                                 }
+                                 return;
+                             }
+                             answered = true;
+                             auto* name =
+                                 dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                             if (!*row.typed || !name)
+                             {
+                                 QTest::keyClick(dialog, Qt::Key_Escape);
+                                 return;
+                             }
+                             // The user is in the folder already, and types a bare name.
+                             dialog->setDirectory(folder.path());
+                             name->selectAll();
+                             QTest::keyClicks(name, QString::fromLatin1(row.typed));
+                             QTest::keyClick(name, Qt::Key_Return);
+                         });
         answer.start();
         const QString asked = AskExportPath(nullptr);
         const QString expected =
             *row.saved ? folder.filePath(QString::fromLatin1(row.saved)) : QString();
+        QVERIFY2(!stayedOpen, row.typed);
         QCOMPARE(asked, expected);
     }
 }
