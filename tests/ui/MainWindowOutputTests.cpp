@@ -152,44 +152,38 @@ void CMainWindowOutputTests::exportDialogSavesATypedNameAsCsv()
     const Row rows[] = {{"list", "list.csv"}, {"list.txt", "list.txt"}, {"", ""}};
     for (const Row& row : rows)
     {
-        // Answered from a timer, once the dialog has opened and runs its own loop; given up
-        // (and failed) if the dialog stays open after its answer.
-        bool answered = false;
-        int ticksSinceAnswer = 0;
+        // Answered as a user does, once the dialog is open.
+        const uitest::CModalWatch watch(
+            [&](QWidget* modal)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                    : nullptr;
+                if (!*row.typed || !name)
+                {
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                    return;
+                }
+                // The user is in the folder already, and types a bare name.
+                dialog->setDirectory(folder.path());
+                name->selectAll();
+                QTest::keyClicks(name, QString::fromLatin1(row.typed));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        // A dialog still open long after its answer is closed, so the test fails, not hangs.
         bool stayedOpen = false;
-        QTimer answer;
-        answer.setInterval(50);
-        QObject::connect(&answer, &QTimer::timeout,
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout,
                          [&]
                          {
-                             auto* dialog =
-                                 qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                             if (!dialog || !dialog->isVisible())
-                                 return;
-                             if (answered)
+                             if (QWidget* modal = QApplication::activeModalWidget())
                              {
-                                 if (++ticksSinceAnswer == 100)
-                                 {
-                                     stayedOpen = true;
-                                     dialog->reject();
-                                 }
-                                 return;
+                                 stayedOpen = true;
+                                 modal->close();
                              }
-                             answered = true;
-                             auto* name =
-                                 dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                             if (!*row.typed || !name)
-                             {
-                                 QTest::keyClick(dialog, Qt::Key_Escape);
-                                 return;
-                             }
-                             // The user is in the folder already, and types a bare name.
-                             dialog->setDirectory(folder.path());
-                             name->selectAll();
-                             QTest::keyClicks(name, QString::fromLatin1(row.typed));
-                             QTest::keyClick(name, Qt::Key_Return);
                          });
-        answer.start();
+        guard.start(10000);
         const QString asked = AskExportPath(nullptr);
         const QString expected =
             *row.saved ? folder.filePath(QString::fromLatin1(row.saved)) : QString();
