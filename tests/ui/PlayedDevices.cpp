@@ -2,7 +2,6 @@
 
 #include "UiTestHelpers.h"
 
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 

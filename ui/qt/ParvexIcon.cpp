@@ -13,7 +13,16 @@ QPixmap ParvexIconPixmap()
     return QPixmap(QStringLiteral(":/parvex/parvex.png"));
 }
 
+QPixmap ParvexIconPixmap(qreal devicePixelRatio)
+{
+    return ParvexIcon().pixmap(QSize(32, 32), devicePixelRatio);
+}
+
 QIcon ParvexIcon()
 {
-    return QIcon(ParvexIconPixmap());
+    LoadIconResource();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/parvex/icons/parvex-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
