@@ -193,6 +193,7 @@ TEST_F(DoubleClick, TickedBoxOpensANewBrowserWindow)
 
 TEST_F(DoubleClick, WithoutSelectionSaysSoAndOpensNothing)
 {
+    m_Main.Window().UserSelectLine(-1); // the search selected the first line
     actions::OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
     EXPECT_EQ(m_Main.StatusTexts(), std::vector<std::string>{"No Devices available to open"});
     EXPECT_TRUE(m_Desktop.Opened().empty());
