@@ -9,9 +9,7 @@
 class CParvexState::CWindowSearchEvents final : public CSearchEvents
 {
 public:
-    explicit CWindowSearchEvents(CParvexState& state) : m_State(state), m_Window(state.Window())
-    {
-    }
+    explicit CWindowSearchEvents(CParvexState& state) : m_State(state), m_Window(state.Window()) {}
 
     void OnCycleBegan(const SearchCycleReport& report) override
     {

@@ -241,8 +241,8 @@ TEST_F(LocateTest, LocateDeviceReturnsItsOutcome)
     const struct
     {
         const char* name;
-        bool echo;        // the device sends the request back
-        bool noNetwork;   // the send is refused by the system
+        bool echo;      // the device sends the request back
+        bool noNetwork; // the send is refused by the system
         std::int32_t mode;
         ActionOutcome outcome;
         std::uint32_t destination;
@@ -252,8 +252,8 @@ TEST_F(LocateTest, LocateDeviceReturnsItsOutcome)
          "LEDs blinking on: Press line 3"},
         {"NotAcknowledged", false, false, BROADCAST_STANDARD, ActionOutcome::NotAcknowledged,
          ALL_ONES, "ERROR - Unable to start T5 blink routine"},
-        {"Mode1GoesToTheCustomAddress", true, false, BROADCAST_CUSTOM,
-         ActionOutcome::Acknowledged, isolated::LOOPBACK, "LEDs blinking on: Press line 3"},
+        {"Mode1GoesToTheCustomAddress", true, false, BROADCAST_CUSTOM, ActionOutcome::Acknowledged,
+         isolated::LOOPBACK, "LEDs blinking on: Press line 3"},
         {"SendFailed", false, true, BROADCAST_STANDARD, ActionOutcome::SendFailed, ALL_ONES,
          "ERROR - Unable to start T5 blink routine"},
     };

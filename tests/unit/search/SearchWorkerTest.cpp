@@ -254,9 +254,8 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     auto log = m_pWindow->Log();
     const auto firstEnding = std::find(log.begin(), log.end(), ENDING);
     ASSERT_NE(firstEnding, log.end());
-    EXPECT_EQ(
-        std::vector<std::string>(firstEnding, log.end()),
-        (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}))
+    EXPECT_EQ(std::vector<std::string>(firstEnding, log.end()),
+              (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}))
         << "the second click, before the button offers a start, still says the search ends";
     EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
@@ -480,11 +479,11 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
     EXPECT_EQ(m_Events.m_Sent[1].destination, isolated::SUBNET_BROADCAST);
     // Two listed, emptied by the conflict before the cycle ends, listed again, then known.
     EXPECT_EQ(m_Events.m_Events,
-              (std::vector<std::string>{
-                  "emptied", "began 1 mode 2", "sent to 255.255.255.255", "listed 0 Kept",
-                  "listed 1 Second", "emptied", "ended 1", "began 2 mode 2", "sent to 10.77.0.255",
-                  "listed 0 Kept", "listed 1 Second", "ended 2", "began 3 mode 2",
-                  "sent to 10.77.0.255", "ended 3"}));
+              (std::vector<std::string>{"emptied", "began 1 mode 2", "sent to 255.255.255.255",
+                                        "listed 0 Kept", "listed 1 Second", "emptied", "ended 1",
+                                        "began 2 mode 2", "sent to 10.77.0.255", "listed 0 Kept",
+                                        "listed 1 Second", "ended 2", "began 3 mode 2",
+                                        "sent to 10.77.0.255", "ended 3"}));
     EXPECT_EQ(m_List.Size(), 2u);
     EXPECT_EQ(m_pWatcher->Requests(), 3);
     EXPECT_TRUE(m_pWindow->Log().empty()) << "the loop reaches no window";
