@@ -198,11 +198,6 @@ bool CParvexState::HasDevices() const
     return !m_DeviceList.Empty();
 }
 
-std::size_t CParvexState::MaxListedDevices() const
-{
-    return m_DeviceList.MaxEntries();
-}
-
 std::int32_t CParvexState::DeviceCount() const
 {
     return m_nDeviceCount;

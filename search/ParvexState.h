@@ -92,7 +92,6 @@ public:
     bool CopyDevice(std::int32_t index, Device_Description& entry) const;
     std::vector<Device_Description> DeviceSnapshot() const;
     bool HasDevices() const;
-    std::size_t MaxListedDevices() const;
     std::int32_t DeviceCount() const; // lines in list box 1000
 
 private:
