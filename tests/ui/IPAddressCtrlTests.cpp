@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
+#include <QTest>
 
 class CIPAddressCtrlTests : public QObject
 {

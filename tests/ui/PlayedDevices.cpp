@@ -2,6 +2,7 @@
 
 #include "UiTestHelpers.h"
 
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
