@@ -11,9 +11,6 @@
 #include <ctime>
 #ifdef _WIN32
 #include <windows.h>
-// user32's macros of these names would rename the window operations.
-#undef SetDlgItemText
-#undef GetDlgItemText
 #endif
 #include <functional>
 #include <future>
