@@ -10,7 +10,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include <winsock2.h>
 #undef SetDlgItemText
 #undef GetDlgItemText
 #endif
