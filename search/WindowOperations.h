@@ -1,12 +1,12 @@
 #pragma once
 
-// First: it keeps user32's macros from renaming two of the operations below.
-#include "platform/WindowsHeaders.h"
-
 #include <memory>
 #include <string>
 
 class CWindowCallQueue;
+
+// On Windows, user32 makes macros of two of these names: a file that sees both the Windows API
+// and this interface includes the Windows headers through platform/WindowsHeaders.h.
 
 // The only way the core reads and changes the main window's controls. The core calls them
 // through CWindowGate, from any thread; a window whose controls belong to one thread gives the

@@ -1,5 +1,6 @@
 #include "SearchTesting.h"
 
+#include "platform/WindowsHeaders.h"
 #include "search/BusyWait.h"
 #include "search/ControlIds.h"
 #include "support/NamedRows.h"
@@ -9,9 +10,6 @@
 #include <ostream>
 
 #include <ctime>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #include <functional>
 #include <future>
 #include <thread>
