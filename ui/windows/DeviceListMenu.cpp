@@ -81,7 +81,7 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     }
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
-    const bool listed = !m_pState->m_DeviceList.Empty();
+    const bool listed = m_pState->HasDevices();
     for (const DeviceListMenuItem& item : DeviceListMenuItems())
     {
         const bool enabled = item.nCommand == ID_COPY_DEVICE_DETAILS ? selected : listed;
@@ -111,7 +111,7 @@ bool CDeviceListMenu::OnCommand(int id)
 void CDeviceListMenu::OnCopyDeviceDetails()
 {
     Device_Description device;
-    if (!m_pState->m_DeviceList.CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
+    if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     // Lines for the clipboard end with CRLF.
     std::string text;
@@ -137,7 +137,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
 void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
-    const auto devices = m_pState->m_DeviceList.Snapshot();
+    const auto devices = m_pState->DeviceSnapshot();
     const std::string path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;
