@@ -15,7 +15,6 @@
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ParvexDlg.h"
-#include "ui/qt/QtWindowOperations.h"
 #include "ui/qt/VPNDlg.h"
 
 #include <QApplication>
@@ -115,7 +114,7 @@ void CDesktopKeysTests::modifiedEnterAndEscapeInTheMainWindow()
     if (result == STAYS_OPEN)
     {
         QVERIFY(dlg->isVisible());
-        QVERIFY(!dlg->Operations()->IsDetached());
+        QVERIFY(!dlg->State()->IsWindowClosed());
         // Only a click of the search button asks the search to stop.
         QCOMPARE(dlg->State()->GetStopSearch(), focusId == IDC_SEARCH_BUTTON);
         return;
@@ -192,7 +191,7 @@ void CDesktopKeysTests::listSelectionCannotBeCleared()
     // The user picks the first line.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
-    QCOMPARE(dlg->Operations()->GetSelectedDeviceLine(), 0);
+    QCOMPARE(dlg->State()->Window().GetSelectedDeviceLine(), 0);
 
     if (action.startsWith("ctrl-click"))
     {
@@ -214,7 +213,7 @@ void CDesktopKeysTests::listSelectionCannotBeCleared()
                           QPoint(list->viewport()->width() / 2, list->viewport()->height() - 4));
     }
 
-    QCOMPARE(dlg->Operations()->GetSelectedDeviceLine(), selected);
+    QCOMPARE(dlg->State()->Window().GetSelectedDeviceLine(), selected);
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(uitest::Text(*dlg, IDC_IP_ADDRESS),
              selected == 0 ? QString("10.77.0.21") : QString("10.77.0.22"));

@@ -13,13 +13,13 @@ constexpr int NO_ID = -100;
 // A dialog with a label carrying an access mark and a short word in capitals, beside an
 // edit; and an icon beside a button, which names nothing.
 constexpr std::array<ControlTemplate, 5> MARKED_CONTROLS{{
-    {IDC_STATIC, ControlKind::Static, "&VPN Peer:", 10, 10, 40, 8, CS_NONE},
-    {7, ControlKind::Edit, nullptr, 55, 8, 60, 14, CS_TABSTOP},
-    {IDC_STATIC, ControlKind::Icon, nullptr, 10, 30, 20, 20, CS_NONE},
-    {IDOK, ControlKind::PushButton, "&Save && Close", 40, 30, 50, 14, CS_TABSTOP},
-    {8, ControlKind::CheckBox, "KEEP", 10, 60, 50, 10, CS_TABSTOP},
+    {IDC_STATIC, ControlKind::Static, "&VPN Peer:", 10, 10, 40, 8, ControlNote::None},
+    {7, ControlKind::Edit, nullptr, 55, 8, 60, 14, ControlNote::TabStop},
+    {IDC_STATIC, ControlKind::Icon, nullptr, 10, 30, 20, 20, ControlNote::None},
+    {IDOK, ControlKind::PushButton, "&Save && Close", 40, 30, 50, 14, ControlNote::TabStop},
+    {8, ControlKind::CheckBox, "KEEP", 10, 60, 50, 10, ControlNote::TabStop},
 }};
-const DialogTemplate MARKED_DIALOG{1, "Marked", 200, 80, DS_NONE, 0, {}, MARKED_CONTROLS};
+const DialogTemplate MARKED_DIALOG{1, "Marked", 200, 80, DialogNote::None, 0, {}, MARKED_CONTROLS};
 
 struct NameRow
 {
@@ -100,7 +100,7 @@ TEST(ControlNamesTest, EveryTabStopIsNamed)
         for (std::size_t i = 0; i < dialog->controls.size(); ++i)
         {
             SCOPED_TRACE(std::string(dialog->pszCaption) + " #" + std::to_string(i));
-            if (dialog->controls[i].nStyle & CS_TABSTOP)
+            if (Has(dialog->controls[i].notes, ControlNote::TabStop))
             {
                 EXPECT_FALSE(AccessibleNameOf(*dialog, i).strName.empty());
             }
