@@ -4,34 +4,62 @@
 #include "platform/SystemErrorText.h"
 #include "search/ParvexState.h"
 #include "ui/windows/TemplateDialog.h"
+#include "ui/windows/TextConversion.h"
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <random>
 
 namespace
 {
-std::string ChooseExportPath(HWND owner)
+std::wstring ChooseExportPath(HWND owner)
 {
-    char path[MAX_PATH] = "devices.csv";
-    OPENFILENAMEA dialog{};
+    // Long enough for a long path; the dialog says so when a name does not fit.
+    std::wstring path(32768, L'\0');
+    const std::wstring initial = L"devices.csv";
+    path.replace(0, initial.size(), initial);
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = "Export Device List";
-    dialog.lpstrDefExt = "csv";
+    dialog.lpstrFilter = L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrTitle = L"Export Device List";
+    dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    return ::GetSaveFileNameA(&dialog) ? std::string(path) : std::string();
+    if (!::GetSaveFileNameW(&dialog))
+        return {};
+    path.resize(std::wcslen(path.c_str()));
+    return path;
+}
+
+// A new file of this program's own beside `path`, open for writing: its name is made up and
+// CREATE_NEW refuses any name that is taken, so no file of anyone else is ever written over.
+HANDLE CreateAside(const std::wstring& path, std::wstring& aside)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        wchar_t suffix[32];
+        std::swprintf(suffix, 32, L".%08x.tmp", static_cast<unsigned>(random()));
+        aside = path + suffix;
+        const HANDLE file = ::CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
 }
 
 // Written aside and moved into place, so a failed save never leaves half a file.
-DWORD SaveFile(const std::string& path, const std::string& bytes)
+DWORD SaveFile(const std::wstring& path, const std::string& bytes)
 {
-    const std::string aside = path + ".part";
-    const HANDLE file = ::CreateFileA(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring aside;
+    const HANDLE file = CreateAside(path, aside);
     if (file == INVALID_HANDLE_VALUE)
         return ::GetLastError();
     DWORD written = 0;
@@ -40,10 +68,12 @@ DWORD SaveFile(const std::string& path, const std::string& bytes)
     DWORD error = wrote && written == bytes.size() ? ERROR_SUCCESS : ::GetLastError();
     ::CloseHandle(file);
     if (error == ERROR_SUCCESS &&
-        !::MoveFileExA(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        !::MoveFileExW(aside.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = ::GetLastError();
+    // Only the file made above: it is this program's own.
     if (error != ERROR_SUCCESS)
-        ::DeleteFileA(aside.c_str());
+        ::DeleteFileW(aside.c_str());
     return error;
 }
 } // namespace
@@ -66,10 +96,10 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
     const bool listed = !m_pState->m_DeviceList.Empty();
-    ::AppendMenuA(menu, MF_STRING | (selected ? 0 : MF_GRAYED), ID_COPY_DEVICE_DETAILS,
-                  "Copy Device Details\tCtrl+C");
-    ::AppendMenuA(menu, MF_STRING | (listed ? 0 : MF_GRAYED), ID_EXPORT_DEVICE_LIST,
-                  "Export Device List...");
+    ::AppendMenuW(menu, MF_STRING | (selected ? 0 : MF_GRAYED), ID_COPY_DEVICE_DETAILS,
+                  L"Copy Device Details\tCtrl+C");
+    ::AppendMenuW(menu, MF_STRING | (listed ? 0 : MF_GRAYED), ID_EXPORT_DEVICE_LIST,
+                  L"Export Device List...");
     const int command = static_cast<int>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hOwner, nullptr));
     ::DestroyMenu(menu);
@@ -93,21 +123,25 @@ void CDeviceListMenu::OnCopyDeviceDetails()
     if (!m_pState->m_DeviceList.CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     // Lines for the clipboard end with CRLF.
-    std::string text;
+    std::string lines;
     for (const char c : FormatDeviceDetails(device))
     {
         if (c == '\n')
-            text += '\r';
-        text += c;
+            lines += '\r';
+        lines += c;
     }
+    // As UTF-16: the system makes the code page's text from it for programs that ask for that,
+    // where CF_TEXT would be read in the code page of whoever pastes.
+    const std::wstring text = WidenUtf8(lines);
     if (!::OpenClipboard(m_hOwner))
         return;
     ::EmptyClipboard();
-    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1))
+    const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size))
     {
-        std::memcpy(::GlobalLock(memory), text.c_str(), text.size() + 1);
+        std::memcpy(::GlobalLock(memory), text.c_str(), size);
         ::GlobalUnlock(memory);
-        if (!::SetClipboardData(CF_TEXT, memory))
+        if (!::SetClipboardData(CF_UNICODETEXT, memory))
             ::GlobalFree(memory);
     }
     ::CloseClipboard();
@@ -117,14 +151,14 @@ void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
     const auto devices = m_pState->m_DeviceList.Snapshot();
-    const std::string path = m_ChooseExportPath(m_hOwner);
+    const std::wstring path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;
     const DWORD error = SaveFile(path, FormatDeviceListExport(devices));
     if (error == ERROR_SUCCESS)
         return;
-    const std::string message =
-        "The device list could not be saved to " + path + ": " + platform::SystemErrorText(error);
-    ::MessageBoxA(m_hOwner, message.c_str(), CTemplateDialog::ApplicationName().c_str(),
+    const std::wstring message = L"The device list could not be saved to " + path + L": " +
+                                 WidenAnsi(platform::SystemErrorText(error));
+    ::MessageBoxW(m_hOwner, message.c_str(), CTemplateDialog::ApplicationName().c_str(),
                   MB_OK | MB_ICONWARNING);
 }

@@ -2,7 +2,7 @@
 
 // The Windows headers as this window uses them. The window operations have methods named like
 // two Windows functions that the headers turn into macros; the functions are called by their
-// explicit names (::SetDlgItemTextA) instead.
+// explicit names (::SetDlgItemTextW) instead.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

@@ -1,9 +1,11 @@
 #include "ui/windows/Win32WindowOperations.h"
 
 #include "search/ControlIds.h"
+#include "ui/windows/TextConversion.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 CWin32WindowOperations::CWin32WindowOperations(HWND window)
@@ -121,8 +123,8 @@ void CWin32WindowOperations::OnRepaintTimer()
 
 void CWin32WindowOperations::SetDlgItemText(int id, const std::string& text)
 {
-    // Device texts are bytes from the network; like a C string they end at the first zero.
-    Run([&](HWND window) { ::SetDlgItemTextA(window, id, text.c_str()); });
+    // Device texts are bytes from the network, shown as Latin-1 whatever the PC's code page.
+    Run([&](HWND window) { ::SetDlgItemTextW(window, id, WidenLatin1(text).c_str()); });
 }
 
 int CWin32WindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
@@ -134,8 +136,15 @@ int CWin32WindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
     Run(
         [&](HWND window)
         {
-            copied = static_cast<int>(::GetDlgItemTextA(window, id, buffer, capacity));
-            copied = std::clamp(copied, 0, capacity - 1);
+            // One byte per character, as the window shows bytes: a typed character beyond
+            // Latin-1 reads as '?'.
+            std::wstring text(static_cast<std::size_t>(capacity), L'\0');
+            const int length =
+                static_cast<int>(::GetDlgItemTextW(window, id, text.data(), capacity));
+            text.resize(static_cast<std::size_t>(std::clamp(length, 0, capacity - 1)));
+            const std::string bytes = NarrowToLatin1(text);
+            std::memcpy(buffer, bytes.data(), bytes.size());
+            copied = static_cast<int>(bytes.size());
             buffer[copied] = '\0';
         });
     return copied;
@@ -147,8 +156,9 @@ void CWin32WindowOperations::AddDeviceLine(const std::string& text)
         [&](HWND window)
         {
             HoldRepaint(window);
-            ::SendDlgItemMessageA(window, IDC_DEVICE_LIST, LB_ADDSTRING, 0,
-                                  reinterpret_cast<LPARAM>(text.c_str()));
+            const std::wstring line = WidenLatin1(text);
+            ::SendDlgItemMessageW(window, IDC_DEVICE_LIST, LB_ADDSTRING, 0,
+                                  reinterpret_cast<LPARAM>(line.c_str()));
         });
 }
 
@@ -197,8 +207,10 @@ int CWin32WindowOperations::AddString(const std::string& text)
     Run(
         [&](HWND window)
         {
-            index = static_cast<int>(::SendDlgItemMessageA(
-                window, IDC_ACTION_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            const std::wstring entry = WidenLatin1(text);
+            index =
+                static_cast<int>(::SendDlgItemMessageW(window, IDC_ACTION_COMBO, CB_ADDSTRING, 0,
+                                                       reinterpret_cast<LPARAM>(entry.c_str())));
         });
     return index < 0 ? -1 : index;
 }
