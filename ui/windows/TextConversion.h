@@ -13,7 +13,5 @@ std::wstring WidenLatin1(std::string_view bytes);
 std::string NarrowToLatin1(std::wstring_view text);
 // UTF-8 (the model's formats) as UTF-16.
 std::wstring WidenUtf8(std::string_view utf8);
-// UTF-16 as UTF-8, for paths kept in std::string by callers that only pass them on.
-std::string NarrowToUtf8(std::wstring_view text);
 // A text in the system's ANSI code page (what the narrow system calls give) as UTF-16.
 std::wstring WidenAnsi(std::string_view ansi);
