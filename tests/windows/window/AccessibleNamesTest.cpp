@@ -294,4 +294,18 @@ TEST_F(AccessibleNames, FieldsAnnounceWhatTheyShowAndTheListItsLines)
     ::VariantInit(&selection);
     EXPECT_EQ(IntegerOf(list->get_accSelection(&selection), selection), 2);
     EXPECT_EQ(RoleOf(*list, 3), -1) << "no third line";
+
+    // The focus goes into the address control's four fields: each is announced by the label.
+    int fields = 0;
+    for (HWND field = ::GetWindow(::GetDlgItem(m_hSettings, IDC_VPN_ADDRESS), GW_CHILD); field;
+         field = ::GetWindow(field, GW_HWNDNEXT), ++fields)
+    {
+        SCOPED_TRACE("address field " + std::to_string(fields));
+        const AccessiblePtr accessible = AccessibleOf(field);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(NameOf(*accessible), L"Custom Broadcast Address (ex. 192.168.1.255)");
+        EXPECT_EQ(RoleOf(*accessible), ROLE_SYSTEM_TEXT);
+        EXPECT_EQ(ValueOf(*accessible), L"255");
+    }
+    EXPECT_EQ(fields, 4);
 }
