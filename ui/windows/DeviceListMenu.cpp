@@ -55,6 +55,19 @@ HANDLE CreateAside(const std::wstring& path, std::wstring& aside)
     return INVALID_HANDLE_VALUE;
 }
 
+// Another program may hold the clipboard for a moment (a clipboard manager reading what was
+// copied last): a copy waits a little for it rather than being lost.
+bool OpenClipboardPatiently(HWND owner)
+{
+    for (int attempt = 0; attempt < 25; ++attempt)
+    {
+        if (::OpenClipboard(owner))
+            return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
 // Written aside and moved into place, so a failed save never leaves half a file.
 DWORD SaveFile(const std::wstring& path, const std::string& bytes)
 {
@@ -133,7 +146,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
     // As UTF-16: the system makes the code page's text from it for programs that ask for that,
     // where CF_TEXT would be read in the code page of whoever pastes.
     const std::wstring text = WidenUtf8(lines);
-    if (!::OpenClipboard(m_hOwner))
+    if (!OpenClipboardPatiently(m_hOwner))
         return;
     ::EmptyClipboard();
     const std::size_t size = (text.size() + 1) * sizeof(wchar_t);

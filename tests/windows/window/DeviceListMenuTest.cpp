@@ -10,16 +10,20 @@
 #include "support/IsolatedNetworkTest.h"
 #include "support/TestDevices.h"
 #include "support/UdpPeer.h"
+#include "testkit/WindowDriver.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -135,6 +139,30 @@ TEST_F(DeviceListExtras, CtrlCInTheListCopiesTheSelectedDevice)
         ::GlobalUnlock(data);
     ::CloseClipboard();
     EXPECT_EQ(copied, WithCrLf(FormatDeviceDetails(m_Devices[1])));
+}
+
+TEST_F(DeviceListExtras, CtrlCWaitsForAProgramThatHoldsTheClipboardAMoment)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // Another thread holds the clipboard open, as a clipboard manager reading it does.
+    std::promise<void> holding;
+    std::thread holder(
+        [&]
+        {
+            const bool opened = ::OpenClipboard(nullptr);
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (opened)
+                ::CloseClipboard();
+        });
+    holding.get_future().wait();
+    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, WM_CHAR, 3, 1);
+    holder.join();
+    EXPECT_NE(driver::ClipboardText().find(L"MAC Address: 00:1b:2c:00:00:16\r\n"),
+              std::wstring::npos)
+        << "nothing was copied";
 }
 
 TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
