@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ TEST_F(WindowScale, TheProgramIsPerMonitorAware)
     ASSERT_NE(window, nullptr);
     const DPI_AWARENESS_CONTEXT context = ::GetWindowDpiAwarenessContext(window);
     EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(context), DPI_AWARENESS_PER_MONITOR_AWARE);
+    // run-windows-tests runs the window's tests again at other scales and says which here, so
+    // that a run meant for 150 % cannot pass at 100 %.
+    if (const char* scale = std::getenv("PARVEX_TEST_DPI"))
+    {
+        EXPECT_EQ(::GetDpiForWindow(window), static_cast<UINT>(std::atoi(scale)));
+    }
     dlg.DestroyWindow();
     // Version 2, in which the dialog manager scales dialogs, their fonts and frames itself, is
     // read from the manifest by Windows 10; wine gives per-monitor awareness without telling
