@@ -1,4 +1,5 @@
-// A device's texts in the Windows window, whatever the PC's code page: its bytes are read as
+// A device's texts in the Windows window, whatever the PC's code page (run-windows-tests runs
+// these under the Western, Cyrillic and Japanese ones): its bytes are read as
 // Latin-1 (byte N is U+00NN) in the list and the details, the clipboard copy gets the same
 // characters as UTF-16 (control characters shown as \xNN), and the export keeps its UTF-8 mark
 // and bytes, also in a folder whose name the code page cannot spell. The main window starts a
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +96,12 @@ protected:
 
 TEST_F(DeviceTexts, ReachListDetailsClipboardAndExportAsLatin1)
 {
+    // run-windows-tests runs these again under other code pages and says which here, so that a
+    // run meant for Cyrillic or Japanese cannot pass under Western.
+    if (const char* codePage = std::getenv("PARVEX_TEST_CODE_PAGE"))
+    {
+        EXPECT_EQ(::GetACP(), static_cast<UINT>(std::atoi(codePage)));
+    }
     // A folder name outside every single-byte code page.
     const auto folder =
         std::filesystem::temp_directory_path() /
