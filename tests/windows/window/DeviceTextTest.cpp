@@ -115,8 +115,7 @@ TEST_F(DeviceTexts, ReachListDetailsClipboardAndExportAsLatin1)
         const Device_Description device =
             MakeDevice(0x0A4D0015, "00:1b:2c:00:00:15", row.bytes, "TSQ", row.bytes);
         // Listed and shown on the window's thread, as the search does.
-        dlg.State()->m_DeviceList.Merge(device);
-        dlg.Operations()->AddDeviceLine(DeviceLine(device));
+        dlg.State()->ListDevice(device);
         dlg.Operations()->SelectDeviceLine(0);
         dlg.State()->ShowDeviceDetails(0);
 
