@@ -128,7 +128,7 @@ public:
             return m_pStandard->get_accChildCount(count);
         if (!count)
             return E_POINTER;
-        *count = LineCount();
+        *count = IsList() ? LineCount() : 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
