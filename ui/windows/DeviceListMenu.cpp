@@ -1,6 +1,8 @@
 #include "ui/windows/DeviceListMenu.h"
 
 #include "model/DeviceFormats.h"
+#include "model/DeviceListMenu.h"
+#include "model/ResourceIds.h"
 #include "platform/SystemErrorText.h"
 #include "search/ParvexState.h"
 #include "ui/windows/TemplateDialog.h"
@@ -15,20 +17,35 @@
 
 namespace
 {
+// "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", ending with a second zero.
+std::wstring ExportFilter()
+{
+    std::wstring filter;
+    for (const ExportFileType& type : ExportFileTypes())
+    {
+        const std::wstring pattern = WidenLatin1(type.pszPattern ? type.pszPattern : "*.*");
+        filter += WidenLatin1(type.pszName) + L" (" + pattern + L")" + L'\0' + pattern + L'\0';
+    }
+    return filter;
+}
+
 std::wstring ChooseExportPath(HWND owner)
 {
     // Long enough for a long path; the dialog says so when a name does not fit.
     std::wstring path(32768, L'\0');
-    const std::wstring initial = L"devices.csv";
+    const std::wstring initial = WidenLatin1(EXPORT_DEFAULT_FILE_NAME);
     path.replace(0, initial.size(), initial);
+    const std::wstring filter = ExportFilter();
+    const std::wstring title = WidenLatin1(EXPORT_DIALOG_TITLE);
+    const std::wstring extension = WidenLatin1(EXPORT_DEFAULT_EXTENSION);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    dialog.lpstrFilter = filter.c_str(); // the string's own zero ends the list
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = L"Export Device List";
-    dialog.lpstrDefExt = L"csv";
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.c_str();
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!::GetSaveFileNameW(&dialog))
         return {};
@@ -109,10 +126,15 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
     const bool listed = m_pState->HasDevices();
-    ::AppendMenuW(menu, MF_STRING | (selected ? 0 : MF_GRAYED), ID_COPY_DEVICE_DETAILS,
-                  L"Copy Device Details\tCtrl+C");
-    ::AppendMenuW(menu, MF_STRING | (listed ? 0 : MF_GRAYED), ID_EXPORT_DEVICE_LIST,
-                  L"Export Device List...");
+    for (const DeviceListMenuItem& item : DeviceListMenuItems())
+    {
+        const bool enabled = item.nCommand == ID_COPY_DEVICE_DETAILS ? selected : listed;
+        std::wstring text = WidenLatin1(item.pszText);
+        if (item.pszShortcut)
+            text += L"\t" + WidenLatin1(item.pszShortcut);
+        ::AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED),
+                      static_cast<UINT_PTR>(item.nCommand), text.c_str());
+    }
     const int command = static_cast<int>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hOwner, nullptr));
     ::DestroyMenu(menu);

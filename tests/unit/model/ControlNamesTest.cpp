@@ -7,16 +7,6 @@
 
 namespace
 {
-const ControlTemplate* FindControl(const DialogTemplate& dialog, int id)
-{
-    for (const ControlTemplate& control : dialog.controls)
-    {
-        if (control.nId == id)
-            return &control;
-    }
-    return nullptr;
-}
-
 struct NameRow
 {
     const char* name;
@@ -68,7 +58,7 @@ TEST(ControlNamesTest, EveryControlThatTakesTheFocusHasAName)
     {
         for (const ControlTemplate& control : dialog->controls)
         {
-            if (!(control.nStyle & CS_TABSTOP))
+            if (!Has(control.notes, ControlNote::TabStop))
                 continue;
             SCOPED_TRACE("template " + std::to_string(dialog->nId) + ", control " +
                          std::to_string(control.nId));
