@@ -556,13 +556,14 @@ TEST_F(ParvexWindow, CommandsOpenTheirDialogsOverTheWindow)
         WPARAM wParam;
         WORD key; // a key instead of a message
         const char* caption;
+        bool centredOnWindow;
     };
     const Row rows[] = {
-        {"system menu About", WM_SYSCOMMAND, IDM_ABOUTBOX, 0, "About Kelvo"},
-        {"Help > About", WM_COMMAND, ID_HELP_ABOUT, 0, "About Kelvo"},
+        {"system menu About", WM_SYSCOMMAND, IDM_ABOUTBOX, 0, "About Kelvo", true},
+        {"Help > About", WM_COMMAND, ID_HELP_ABOUT, 0, "About Kelvo", true},
         {"Settings > Advanced (VPN)...", WM_COMMAND, ID_SETTINGS_ADVANCED, 0,
-         "Advanced Search and VPN Settings"},
-        {"F1", 0, 0, VK_F1, "parvex Help"},
+         "Advanced Search and VPN Settings", false},
+        {"F1", 0, 0, VK_F1, "parvex Help", false},
     };
     ASSERT_TRUE(Start(1));
     ASSERT_TRUE(WaitForLines(1));
@@ -576,6 +577,15 @@ TEST_F(ParvexWindow, CommandsOpenTheirDialogsOverTheWindow)
         const HWND opened = WaitForOwned(m_hMain);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(Text(opened), row.caption);
+        if (row.centredOnWindow)
+        {
+            RECT main{};
+            RECT box{};
+            ::GetWindowRect(m_hMain, &main);
+            ::GetWindowRect(opened, &box);
+            EXPECT_NEAR((box.left + box.right) / 2.0, (main.left + main.right) / 2.0, 1.0);
+            EXPECT_NEAR((box.top + box.bottom) / 2.0, (main.top + main.bottom) / 2.0, 1.0);
+        }
         PressKey(opened, VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(opened); }));
         // One press, one dialog: nothing else is left over the window, which takes input
