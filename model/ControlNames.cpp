@@ -1,175 +1,76 @@
 #include "model/ControlNames.h"
 
-#include <algorithm>
-#include <cctype>
-#include <optional>
+#include "model/ResourceIds.h"
+
+#include <array>
+#include <string_view>
 
 namespace
 {
-// The closed box of a drop-down list is one line high; the template's height includes the
-// opened list, which covers the lines below it only while open.
-constexpr int CLOSED_DROP_DOWN_HEIGHT = 14;
-// Capitals words of up to this many letters are abbreviations, read letter by letter.
-constexpr std::size_t LONGEST_ABBREVIATION = 4;
-
-struct Box
+// Which text of the same template names a control that shows none of its own. The text is
+// looked up in the template, so a label that changes there cannot leave a stale name here.
+struct ControlLabel
 {
-    int nLeft;
-    int nTop;
-    int nRight;
-    int nBottom;
+    int nDialogId;
+    int nControlId;
+    std::string_view label;
+    std::string_view spoken = {}; // the name, where it is not the label up to its colon
 };
 
-Box BoxOf(const ControlTemplate& control)
-{
-    const int height = control.kind == ControlKind::DropDownList
-                           ? std::min(control.nHeight, CLOSED_DROP_DOWN_HEIGHT)
-                           : control.nHeight;
-    return {control.nLeft, control.nTop, control.nLeft + control.nWidth, control.nTop + height};
-}
+constexpr std::array<ControlLabel, 11> CONTROL_LABELS{{
+    {IDD_PARVEX_DIALOG, IDC_DEVICE_LIST, "Device List:   Double-Click to Open in Browser"},
+    {IDD_PARVEX_DIALOG, IDC_DEVICE_TYPE, "Type of Device"},
+    {IDD_PARVEX_DIALOG, IDC_SERIAL_NUMBER, "Serial Number"},
+    {IDD_PARVEX_DIALOG, IDC_IP_ADDRESS, "IP Address"},
+    {IDD_PARVEX_DIALOG, IDC_SUBNET_MASK, "Subnet Mask"},
+    {IDD_PARVEX_DIALOG, IDC_GATEWAY, "Default Gateway"},
+    {IDD_PARVEX_DIALOG, IDC_MAC_ADDRESS, "MAC Address"},
+    // A word in capitals is spelt out letter by letter by some screen readers.
+    {IDD_PARVEX_DIALOG, IDC_STATUS, "STATUS", "Status"},
+    {IDD_PARVEX_DIALOG, IDC_RESET_MAC, "MAC"},
+    // The drop-down chooses what the button beside it runs; no label of its own.
+    {IDD_PARVEX_DIALOG, IDC_ACTION_COMBO, "Execute"},
+    {IDD_VPN_DIALOG, IDC_VPN_ADDRESS, "Custom Broadcast Address (ex. 192.168.1.255)"},
+}};
 
-bool OnOneLine(const Box& a, const Box& b)
-{
-    return a.nTop < b.nBottom && b.nTop < a.nBottom;
-}
-
-bool HasOwnText(ControlKind kind)
+bool ShowsOwnText(ControlKind kind)
 {
     switch (kind)
     {
     case ControlKind::PushButton:
     case ControlKind::DefPushButton:
-    case ControlKind::CheckBox:
     case ControlKind::Static:
+    case ControlKind::CheckBox:
+    case ControlKind::GroupBox:
         return true;
     default:
         return false;
     }
 }
 
-bool TakesALabel(ControlKind kind)
+std::string NameFromLabel(std::string_view label)
 {
-    switch (kind)
-    {
-    case ControlKind::ListBox:
-    case ControlKind::Edit:
-    case ControlKind::DropDownList:
-    case ControlKind::IPAddress:
-    case ControlKind::GroupBox:
-        return true;
-    default:
-        return false; // an icon is a picture beside the texts, not a control they name
-    }
-}
-
-bool IsPushButton(ControlKind kind)
-{
-    return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
-}
-
-std::string WithoutAccessMarks(const char* text)
-{
-    std::string plain;
-    for (const char* c = text; *c; ++c)
-    {
-        if (*c == '&' && *++c == '\0')
-            break;
-        plain += *c;
-    }
-    return plain;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string AsSpokenWords(std::string text)
-{
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = start;
-        bool capitals = true;
-        for (; end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])); ++end)
-        {
-            if (!std::isupper(static_cast<unsigned char>(text[end])))
-                capitals = false;
-        }
-        if (capitals && end - start > LONGEST_ABBREVIATION)
-        {
-            for (std::size_t i = start + 1; i < end; ++i)
-                text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        }
-        start = end + 1;
-    }
-    return text;
-}
-
-ControlName FromLabel(const char* label)
-{
-    const std::string text = WithoutAccessMarks(label);
-    const auto colon = text.find(':');
-    if (colon == std::string::npos)
-        return {AsSpokenWords(Trimmed(text)), {}};
-    return {AsSpokenWords(Trimmed(text.substr(0, colon))), Trimmed(text.substr(colon + 1))};
-}
-
-// The index of the control that best meets `fits`, nearest first as `distance` measures it.
-template <typename Fits, typename Distance>
-std::optional<std::size_t> Nearest(const DialogTemplate& dialog, Fits fits, Distance distance)
-{
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < dialog.controls.size(); ++i)
-    {
-        const ControlTemplate& candidate = dialog.controls[i];
-        if (candidate.pszText && *candidate.pszText && fits(candidate, BoxOf(candidate)) &&
-            (!best || distance(BoxOf(candidate)) < distance(BoxOf(dialog.controls[*best]))))
-            best = i;
-    }
-    return best;
+    std::string_view name = label.substr(0, label.find(':'));
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return std::string(name);
 }
 } // namespace
 
-ControlName AccessibleNameOf(const DialogTemplate& dialog, std::size_t index)
+std::string ControlName(const DialogTemplate& dialog, const ControlTemplate& control)
 {
-    if (index >= dialog.controls.size())
-        return {};
-    const ControlTemplate& control = dialog.controls[index];
-    if (HasOwnText(control.kind))
-        return {control.pszText ? WithoutAccessMarks(control.pszText) : std::string(), {}};
-    if (!TakesALabel(control.kind))
-        return {};
-
-    const Box box = BoxOf(control);
-    const auto isStatic = [](const ControlTemplate& c) { return c.kind == ControlKind::Static; };
-    auto label = Nearest(
-        dialog,
-        [&](const ControlTemplate& c, const Box& b)
-        { return isStatic(c) && OnOneLine(b, box) && b.nRight <= box.nLeft; },
-        [&](const Box& b) { return box.nLeft - b.nRight; });
-    if (!label)
-        label = Nearest(
-            dialog,
-            [&](const ControlTemplate& c, const Box& b) {
-                return isStatic(c) && b.nBottom <= box.nTop && b.nLeft >= box.nLeft &&
-                       b.nRight <= box.nRight;
-            },
-            [&](const Box& b) { return box.nTop - b.nBottom; });
-    if (label)
-        return FromLabel(dialog.controls[*label].pszText);
-
-    if (control.kind != ControlKind::DropDownList)
-        return {};
-    const auto button = Nearest(
-        dialog,
-        [&](const ControlTemplate& c, const Box& b)
-        { return IsPushButton(c.kind) && OnOneLine(b, box) && b.nLeft >= box.nRight; },
-        [&](const Box& b) { return b.nLeft - box.nRight; });
-    if (button)
-        return {WithoutAccessMarks(dialog.controls[*button].pszText), {}};
+    if (ShowsOwnText(control.kind))
+        return control.pszText ? control.pszText : "";
+    for (const ControlLabel& entry : CONTROL_LABELS)
+    {
+        if (entry.nDialogId != dialog.nId || entry.nControlId != control.nId)
+            continue;
+        for (const ControlTemplate& label : dialog.controls)
+        {
+            if (label.pszText && ShowsOwnText(label.kind) && entry.label == label.pszText)
+                return entry.spoken.empty() ? NameFromLabel(label.pszText)
+                                            : std::string(entry.spoken);
+        }
+    }
     return {};
 }

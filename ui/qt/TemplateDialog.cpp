@@ -58,19 +58,17 @@ KeyModifiers ModifiersOf(const QKeyEvent* event)
 
 // Tells a screen reader what a sighted user reads beside a control that has no text of its
 // own; buttons and check boxes are named by their texts already.
-void NameForScreenReaders(QWidget* widget, const ControlName& name)
+void NameForScreenReaders(QWidget* widget, const std::string& name)
 {
-    if (name.strName.empty())
+    if (name.empty())
         return;
-    const QString text = QString::fromLatin1(name.strName.c_str());
-    const QString description = QString::fromLatin1(name.strDescription.c_str());
+    const QString text = QString::fromLatin1(name.c_str());
     if (auto* address = qobject_cast<CIPAddressCtrl*>(widget))
     {
         address->SetAccessibleName(text);
         return;
     }
     widget->setAccessibleName(text);
-    widget->setAccessibleDescription(description);
     // The opened list of a drop-down is a window of its own and needs the name too.
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         combo->view()->setAccessibleName(text);
@@ -114,7 +112,8 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
         m_Controls.push_back(CreateControl(m_Template.controls[i]));
         if (!qobject_cast<QAbstractButton*>(m_Controls.back()) &&
             !qobject_cast<QLabel*>(m_Controls.back()))
-            NameForScreenReaders(m_Controls.back(), AccessibleNameOf(m_Template, i));
+            NameForScreenReaders(m_Controls.back(),
+                                 ControlName(m_Template, m_Template.controls[i]));
     }
     // A group box only frames its neighbours: it must neither hide them nor take their clicks.
     for (QWidget* control : m_Controls)

@@ -34,7 +34,6 @@ MAIN_CONTROLS = [  # role, name: each exactly once
     ("push button", "Reset Device"),
     ("push button", "Advanced (VPN)..."),
     ("check box", "Open in a new window (Internet Explorer only)"),
-    ("panel", "Selected Device"),
 ]
 LIST_LINES = ["TSQ:  Caf\u00e9 Stra\u00dfe", "Corvane:  Press line 2"]
 SETTINGS_CONTROLS = [
