@@ -50,7 +50,13 @@ COPIED = "\nDescription: Caf\u00e9 Stra\u00dfe\n"
 problems = []
 
 
+# A sanitizer build starts and draws several times slower; a wait ends as soon as its probe
+# answers, so a generous limit costs nothing when all is well.
+WAIT_SCALE = 3.0 if os.environ.get("PARVEX_SANITIZER") else 1.0
+
+
 def wait_for(what, probe, timeout=20.0):
+    timeout *= WAIT_SCALE
     end = time.time() + timeout
     while time.time() < end:
         try:
