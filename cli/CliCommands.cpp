@@ -4,7 +4,9 @@
 #include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/SearchDiagnosis.h"
 #include "model/DeviceFormats.h"
+#include "platform/HostAddresses.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchObserver.h"
@@ -64,6 +66,7 @@ public:
     {
         std::lock_guard lock(m_Lock);
         m_Current = report;
+        m_Cycles.push_back(report);
         m_nCompleted = report.cycle;
         if (!report.sent)
             ++m_nSendFailures;
@@ -77,12 +80,14 @@ public:
         case SearchCycleEnd::ReceiveFailed:
             what += ", but reading the replies failed";
             break;
-        case SearchCycleEnd::Conflict:
-            what += "; two devices claimed one address, so the list was emptied";
-            break;
         case SearchCycleEnd::Quiet:
             break;
         }
+        if (report.newConflicts > 0)
+            what += "; " + std::to_string(report.newConflicts) +
+                    (report.newConflicts == 1 ? " reply" : " replies") +
+                    " disagreed with a listed device on an address or a MAC text: both listed, "
+                    "marked; devices silent in this cycle dropped";
         if (report.listFull)
             what += "; the device list is full, further devices are not listed";
         Draw(what, true);
@@ -98,6 +103,11 @@ public:
     {
         std::lock_guard lock(m_Lock);
         return m_nSendFailures;
+    }
+    std::vector<SearchCycleReport> Cycles() const
+    {
+        std::lock_guard lock(m_Lock);
+        return m_Cycles;
     }
 
 private:
@@ -120,6 +130,7 @@ private:
     const bool m_bLive;
     mutable std::mutex m_Lock;
     SearchCycleReport m_Current;
+    std::vector<SearchCycleReport> m_Cycles;
     int m_nCompleted = 0;
     int m_nSendFailures = 0;
 };
@@ -200,7 +211,7 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     {
     }
 
-    const auto devices = state->m_DeviceList.Snapshot();
+    const auto devices = state->m_DeviceList.SnapshotListed();
     switch (format)
     {
     case OutputFormat::Json:
@@ -215,6 +226,16 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     }
     std::cout.flush();
     state->Close();
+
+    for (const std::string& line : ConflictLines(devices))
+        Say(settings.bQuiet, line);
+    if (devices.empty())
+    {
+        NoDeviceFacts facts{platform::GetHostAddresses(), settings.nBroadcastMode,
+                            settings.dwCustomBroadcast, progress->Cycles()};
+        for (const std::string& reason : NoDeviceReasons(facts))
+            Say(settings.bQuiet, reason);
+    }
 
     const int completed = progress->Completed();
     const int failures = progress->SendFailures();

@@ -1,6 +1,8 @@
 #include "search/ParvexState.h"
 
+#include "platform/HostAddresses.h"
 #include "search/ControlIds.h"
+#include "search/DeviceMarks.h"
 #include "search/SearchWorker.h"
 
 #include <cstring>
@@ -20,6 +22,17 @@ CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
     : m_DeviceList(maxListedDevices), m_Gate(std::move(window)),
       m_SubnetRotation(std::move(hostAddresses)), m_nDiscoveryPort(discoveryPort)
 {
+}
+
+void CParvexState::SetHostNetworksSource(CSubnetRotation::HostAddressSource source)
+{
+    m_HostNetworksSource = std::move(source);
+}
+
+CHostNetworks CParvexState::ReadHostNetworks() const
+{
+    return CHostNetworks(m_HostNetworksSource ? m_HostNetworksSource()
+                                              : platform::GetHostAddresses());
 }
 
 void CParvexState::OnInitDialog()
@@ -192,7 +205,15 @@ void CParvexState::ShowDeviceDetails(std::int32_t index)
 
 void CParvexState::OnDeviceSelChange()
 {
-    ShowDeviceDetails(Window().GetSelectedDeviceLine());
+    const std::int32_t index = Window().GetSelectedDeviceLine();
+    ShowDeviceDetails(index);
+    // A marked line also says on the status line what its marks mean and what to do.
+    ListedDevice listed;
+    if (!m_DeviceList.CopyListed(index, listed))
+        return;
+    const std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
+    if (!says.empty())
+        Window().SetDlgItemText(IDC_STATUS, says);
 }
 
 void ClearDeviceList(CParvexState* state)

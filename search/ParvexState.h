@@ -3,6 +3,7 @@
 #include "discovery/DiscoveryProtocol.h"
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
+#include "search/HostNetworks.h"
 #include "search/SearchObserver.h"
 #include "search/SubnetRotation.h"
 #include "search/WindowGate.h"
@@ -57,6 +58,11 @@ public:
     CWorkerThreads& Workers() { return m_Workers; }
     // The subnet broadcasts that every worker's destinations share.
     CSubnetRotation& SubnetRotation() { return m_SubnetRotation; }
+    // The computer's addresses that tell which devices are on its networks, read once a
+    // search: platform::GetHostAddresses, as the subnet broadcasts read them, unless a test
+    // sets another source. Set it before the search starts.
+    void SetHostNetworksSource(CSubnetRotation::HostAddressSource source);
+    CHostNetworks ReadHostNetworks() const;
 
     // Broadcast settings: each read and write is atomic; the settings dialog writes the
     // address before the mode. Modes other than 1, 2 and 4 are refused.
@@ -96,6 +102,7 @@ private:
     CWindowGate m_Gate;
     CWorkerThreads m_Workers;
     CSubnetRotation m_SubnetRotation;
+    CSubnetRotation::HostAddressSource m_HostNetworksSource;
     const std::uint16_t m_nDiscoveryPort;
 
     std::atomic<std::int32_t> m_nBroadcastMode{BROADCAST_STANDARD};

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // How a search cycle ended.
 enum class SearchCycleEnd
 {
-    Quiet,         // a reply wait passed without a reply
-    SendFailed,    // the request did not go out; the worker paused
-    ReceiveFailed, // waiting for or reading a reply failed; the worker paused
-    Conflict       // two replies disagreed on an address or a MAC text; the list was emptied
+    Quiet,        // a reply wait passed without a reply
+    SendFailed,   // the request did not go out; the worker paused
+    ReceiveFailed // waiting for or reading a reply failed; the worker paused
 };
 
 // The facts of one search cycle, as values, for a caller that is not the window.
@@ -17,8 +17,12 @@ struct SearchCycleReport
     std::int32_t cycle = 0;        // 1 for the first cycle of this search
     std::uint32_t destination = 0; // where its request went (host order)
     bool sent = false;             // the request went out
+    std::string sendError;         // when it did not: why, in the system's words
     SearchCycleEnd end = SearchCycleEnd::Quiet;
-    bool listFull = false;          // a new device found the list at its cap
+    bool listFull = false; // a new device found the list at its cap
+    // Replies that disagreed with a listed device in a way not met before in this search
+    // (one address, two MAC texts; one MAC text, two addresses): both are listed, marked.
+    std::int32_t newConflicts = 0;
     std::int32_t devicesListed = 0; // when the cycle ended
 };
 

@@ -4,6 +4,7 @@
 #include "search/BroadcastTargets.h"
 #include "search/BusyWait.h"
 #include "search/ControlIds.h"
+#include "search/DeviceMarks.h"
 #include "search/ParvexState.h"
 
 const char* SearchStringOfMode(std::int32_t mode)
@@ -41,8 +42,84 @@ bool PauseForNetwork(CWindowOperations& window, const CCloseSignal& closing)
     return closing.IsRaised();
 }
 
-// One cycle's replies, until a wait passes without one, the channel fails or a conflict
-// empties the list.
+// Every line drawn afresh, for a merge that changes lines already shown. The lines go before
+// their entries change, so no reader finds a line without its entry; the selection stays on
+// its device, or goes to the first line when that device has gone.
+std::int32_t MergeAndRedraw(CParvexState& state, const Device_Description& reply)
+{
+    CWindowOperations& window = state.Window();
+    Device_Description selected;
+    const bool hadSelection =
+        state.m_DeviceList.CopyEntry(window.GetSelectedDeviceLine(), selected);
+    window.ResetDeviceLines();
+    state.m_nDeviceCount = 0;
+    const std::int32_t result = state.m_DeviceList.MergeReply(reply);
+    for (const ListedDevice& listed : state.m_DeviceList.SnapshotListed())
+    {
+        window.AddDeviceLine(DeviceLine(listed));
+        ++state.m_nDeviceCount;
+    }
+    if (state.m_nDeviceCount == 0)
+        return result;
+    const std::int32_t kept =
+        hadSelection ? state.m_DeviceList.IndexOf(selected.ipaddr, selected.macaddr) : -1;
+    window.SelectDeviceLine(kept >= 0 ? kept : 0);
+    if (kept < 0)
+        state.ShowDeviceDetails(0);
+    return result;
+}
+
+// Merges one reply into the list and shows what changed.
+void MergeReply(CParvexState& state, const Device_Description& reply, SearchCycleReport& report,
+                bool& fullShown, CSearchObserver* observer)
+{
+    CWindowOperations& window = state.Window();
+    // The computer's networks, read once a search, when they are first needed.
+    if (!state.m_DeviceList.HostNetworks().IsRead())
+        state.m_DeviceList.SetHostNetworks(state.ReadHostNetworks());
+    const std::int32_t planned = state.m_DeviceList.PlanReply(reply);
+    switch (planned)
+    {
+    case ADD_APPENDED:
+    {
+        // The entry goes in before its line, so every line always has its entry.
+        state.m_DeviceList.MergeReply(reply);
+        ListedDevice listed;
+        state.m_DeviceList.CopyListed(state.m_nDeviceCount, listed);
+        const std::string Output = DeviceLine(listed);
+        window.AddDeviceLine(Output);
+        if (state.m_nDeviceCount == 0)
+        {
+            window.SelectDeviceLine(0);
+            state.ShowDeviceDetails(0);
+        }
+        ++state.m_nDeviceCount;
+        break;
+    }
+    case ADD_APPENDED_MARKED:
+    case ADD_REBUILT:
+        MergeAndRedraw(state, reply);
+        if (planned == ADD_REBUILT)
+            ++report.newConflicts;
+        break;
+    case ADD_LIST_FULL:
+        // Once a cycle, as a flood turns away thousands of devices a second. Also while a
+        // stop is pending: the status line is last-write-wins, and the user should learn
+        // that the list is incomplete whichever cycle meets the cap.
+        if (!fullShown)
+            window.SetDlgItemText(IDC_STATUS, ListFullText(state.m_DeviceList.MaxEntries()));
+        fullShown = true;
+        report.listFull = true;
+        return;
+    default: // already listed: nothing changes, whatever else it now says
+        state.m_DeviceList.MergeReply(reply);
+        return;
+    }
+    if (observer)
+        observer->OnDeviceListed(state.m_nDeviceCount);
+}
+
+// One cycle's replies, until a wait passes without one or the channel fails.
 CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
                         Device_Description& CurrentDevice, SearchCycleReport& report,
                         CSearchObserver* observer)
@@ -62,39 +139,7 @@ CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
             report.end = SearchCycleEnd::ReceiveFailed;
             return PauseForNetwork(window, closing) ? CycleEnd::Closing : CycleEnd::Done;
         }
-        // The entry goes in before its line, so every line always has its entry.
-        switch (state.m_DeviceList.Merge(CurrentDevice))
-        {
-        case ADD_CONFLICT:
-            ClearDeviceList(&state);
-            report.end = SearchCycleEnd::Conflict;
-            return CycleEnd::Done;
-        case ADD_APPENDED:
-        {
-            const std::string Output = DeviceLine(CurrentDevice);
-            window.AddDeviceLine(Output);
-            if (state.m_nDeviceCount == 0)
-            {
-                window.SelectDeviceLine(0);
-                state.ShowDeviceDetails(0);
-            }
-            ++state.m_nDeviceCount;
-            if (observer)
-                observer->OnDeviceListed(state.m_nDeviceCount);
-            break;
-        }
-        case ADD_LIST_FULL:
-            // Once a cycle, as a flood turns away thousands of devices a second. Also while a
-            // stop is pending: the status line is last-write-wins, and the user should learn
-            // that the list is incomplete whichever cycle meets the cap.
-            if (!fullShown)
-                window.SetDlgItemText(IDC_STATUS, ListFullText(state.m_DeviceList.MaxEntries()));
-            fullShown = true;
-            report.listFull = true;
-            break;
-        default: // already listed: nothing changes, whatever else it now says
-            break;
-        }
+        MergeReply(state, CurrentDevice, report, fullShown, observer);
     }
 }
 } // namespace
@@ -127,7 +172,10 @@ unsigned SearchThreadProc(void* param)
             SearchCycleReport report;
             report.cycle = attempt;
             report.destination = address;
+            state->m_DeviceList.BeginCycle();
             report.sent = channel.SendSearch(address);
+            if (!report.sent)
+                report.sendError = channel.LastSendError();
             if (observer)
                 observer->OnCycleSent(report);
             if (report.sent)
