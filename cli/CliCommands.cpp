@@ -215,13 +215,13 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     switch (format)
     {
     case OutputFormat::Json:
-        std::cout << FormatDevicesJson(devices);
+        std::cout << FormatListedDevicesJson(devices);
         break;
     case OutputFormat::Csv:
-        std::cout << FormatDevicesCsv(devices);
+        std::cout << FormatListedDevicesCsv(devices);
         break;
     case OutputFormat::Table:
-        std::cout << FormatDevicesTable(devices);
+        std::cout << FormatListedDevicesTable(devices);
         break;
     }
     std::cout.flush();

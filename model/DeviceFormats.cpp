@@ -219,7 +219,7 @@ std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
     return out;
 }
 
-std::string FormatDevicesJson(const std::vector<ListedDevice>& devices)
+std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
 {
     std::string out = "[";
     for (std::size_t i = 0; i < devices.size(); ++i)
@@ -251,7 +251,7 @@ std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
     return CsvText({COLUMNS.begin(), COLUMNS.end()}, rows);
 }
 
-std::string FormatDevicesCsv(const std::vector<ListedDevice>& devices)
+std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices)
 {
     std::vector<std::string> columns(COLUMNS.begin(), COLUMNS.end());
     columns.insert(columns.end(), {"conflicts_with", "on_local_network"});
@@ -291,7 +291,7 @@ std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
     return AlignedColumns(rows);
 }
 
-std::string FormatDevicesTable(const std::vector<ListedDevice>& devices)
+std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices)
 {
     std::vector<std::vector<std::string>> rows = {{TABLE_HEADINGS.begin(), TABLE_HEADINGS.end()}};
     rows.front().insert(rows.front().end(), {"Conflicts With", "On Local Network"});

@@ -43,9 +43,9 @@ std::string FormatDevicesTable(const std::vector<Device_Description>& devices);
 // listed devices it conflicts with, and "on_local_network", true or false. CSV: the columns
 // conflicts_with (in words, as the window's marks say it) and on_local_network (yes or no).
 // The table: "Conflicts With" and "On Local Network" the same way.
-std::string FormatDevicesJson(const std::vector<ListedDevice>& devices);
-std::string FormatDevicesCsv(const std::vector<ListedDevice>& devices);
-std::string FormatDevicesTable(const std::vector<ListedDevice>& devices);
+std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices);
+std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices);
+std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices);
 
 // One device text as UTF-8 with every control character shown as \xNN, except those in
 // `kept`.
