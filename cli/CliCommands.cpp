@@ -86,8 +86,8 @@ public:
         if (report.newConflicts > 0)
             what += "; " + std::to_string(report.newConflicts) +
                     (report.newConflicts == 1 ? " reply" : " replies") +
-                    " disagreed with a listed device on an address or a MAC text: both listed, "
-                    "marked; devices silent in this cycle dropped";
+                    " disagreed with a listed device on an address or a MAC text: both are "
+                    "listed, marked";
         if (report.listFull)
             what += "; the device list is full, further devices are not listed";
         Draw(what, true);
