@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/DeviceList.h"
-#include "search/SearchObserver.h"
+#include "search/SearchEvents.h"
 
 #include <cstdint>
 #include <string>

@@ -18,7 +18,7 @@ struct SelectionRow
     const char* name;
     std::vector<Device_Description> replies; // one cycle, in this order
     int selected;
-    std::string status; // empty: the status line is not written
+    std::string status; // empty: nothing to say
 };
 
 class MarkedSelection : public ::testing::TestWithParam<SelectionRow>
@@ -28,26 +28,14 @@ class MarkedSelection : public ::testing::TestWithParam<SelectionRow>
 TEST_P(MarkedSelection, StatusLineSaysWhatToDo)
 {
     const SelectionRow& row = GetParam();
-    auto window = std::make_shared<CRecordingWindow>();
-    CHostList hosts;
-    auto state = CParvexState::Create(window, hosts.Source());
-    CHostList networks({0x0A4D0001});
-    state->SetHostNetworksSource(networks.Source());
-    state->m_DeviceList.SetHostNetworks(state->ReadHostNetworks());
-    state->m_DeviceList.BeginCycle();
+    CDeviceList list;
+    list.SetHostNetworks(CHostNetworks({0x0A4D0001}));
+    list.BeginCycle();
     for (const auto& reply : row.replies)
-        state->m_DeviceList.MergeReply(reply);
-    for (const ListedDevice& listed : state->m_DeviceList.SnapshotListed())
-        window->AddDeviceLine(DeviceLine(listed));
-    window->SelectDeviceLine(row.selected);
-    window->SetDlgItemText(IDC_STATUS, "before");
-
-    state->OnDeviceSelChange();
-
-    EXPECT_EQ(window->Text(IDC_STATUS), row.status.empty() ? "before" : row.status);
-    Device_Description shown;
-    ASSERT_TRUE(state->m_DeviceList.CopyEntry(row.selected, shown));
-    EXPECT_EQ(window->Text(IDC_IP_ADDRESS), FormatAddress(shown.ipaddr)) << "details as ever";
+        list.MergeReply(reply);
+    ListedDevice selected;
+    ASSERT_TRUE(list.CopyListed(row.selected, selected));
+    EXPECT_EQ(DeviceMarksStatus(selected, list.HostNetworks()), row.status);
 }
 
 const Device_Description UNIT_A = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
@@ -79,4 +67,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "computer one on the device's network"},
         SelectionRow{"Unmarked", {LOCAL, FACTORY}, 0, ""}),
     RowName{});
+} // namespace
+
+namespace
+{
+// The window's handler: the details as ever, then the marks' text on the status line; an
+// unmarked line leaves the status line alone.
+TEST(MarkedSelection, HandlerShowsDetailsThenTheMarksText)
+{
+    auto window = std::make_shared<CRecordingWindow>();
+    CHostList hosts;
+    auto state = CParvexState::Create(window, hosts.Source());
+    for (const auto& reply : {LOCAL, UNIT_A, UNIT_B})
+        state->ListDevice(reply);
+    const int marked = 2;
+    for (const int line : {0, marked})
+    {
+        SCOPED_TRACE(line);
+        window->SelectDeviceLine(line);
+        window->SetDlgItemText(IDC_STATUS, "before");
+        state->OnDeviceSelChange();
+        Device_Description shown;
+        ASSERT_TRUE(state->CopyDevice(line, shown));
+        EXPECT_EQ(window->Text(IDC_DETAILS_CAPTION), "Device Details:  " + shown.desc);
+        EXPECT_EQ(window->Text(IDC_STATUS),
+                  line == marked ? "10.77.0.50 is used by 02:00:00:00:00:02 and "
+                                   "02:00:00:00:00:01: give one of them another address on its "
+                                   "web page, with the other one unplugged"
+                                 : "before");
+    }
+}
 } // namespace
