@@ -99,7 +99,9 @@ TEST(ConflictLines, OneLinePerPairNamingWhatItShares)
     const Device_Description c = MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "C");
     const Device_Description d = MakeDevice(0x0A4D0034, "02:\x1b[2J", "D");
     const Device_Description e = MakeDevice(0x0A4D0034, "02:00:00:00:00:05", "E");
-    const std::vector<ListedDevice> listed = {{a}, {b}, {c}, {d}, {e}};
+    std::vector<ListedDevice> listed;
+    for (const auto& device : {a, b, c, d, e})
+        listed.push_back({device, {}, true});
     EXPECT_EQ(ConflictLines(listed),
               (std::vector<std::string>{
                   "10.77.0.50 is used by two devices: 02:00:00:00:00:01 and 02:00:00:00:00:02",
