@@ -76,6 +76,14 @@ double EpochSeconds(const std::string& utc)
     return static_cast<double>(days) * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
+// Standard error is text, whose lines Windows ends with CRLF; they are compared as LF.
+std::string Lf(std::string text)
+{
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.erase(at, 1);
+    return text;
+}
+
 struct Phase
 {
     std::optional<nlohmann::json> devices; // the simulator's devices from now on
@@ -208,13 +216,7 @@ protected:
         return said;
     }
 
-    std::string WatchError() const
-    {
-        std::string text = ReadTextFile(m_Files.File("watch-err.txt"));
-        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
-            text.erase(at, 1);
-        return text;
-    }
+    std::string WatchError() const { return Lf(ReadTextFile(m_Files.File("watch-err.txt"))); }
 
     CTempDir m_Files;
     CProcess m_Watch;
@@ -347,8 +349,8 @@ TEST_F(CliWatchTest, EachRoundSendsOnceToEachDestination)
     for (std::size_t i = 0; i < log.size(); ++i)
         EXPECT_EQ(log[i]["destination"], i % 2 ? "10.77.0.255" : "255.255.255.255") << i;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << "two devices appeared once";
-    EXPECT_NE(run.err.find("parvex-cli: watch ended after 2 rounds: 2 devices answering, 0 "
-                           "devices vanished\n"),
+    EXPECT_NE(Lf(run.err).find("parvex-cli: watch ended after 2 rounds: 2 devices answering, 0 "
+                               "devices vanished\n"),
               std::string::npos)
         << run.err;
 }
@@ -402,8 +404,8 @@ TEST_F(CliWatchTest, FailedSendIsANoteAndTheWatchGoesOn)
     EXPECT_EQ(run.out, "") << "not a terminal: JSON lines, and there were none";
     const std::string note =
         ": the search request to 255.255.255.255 could not be sent; the next round tries again\n";
-    EXPECT_EQ(run.err, "parvex-cli: round 1" + note + "parvex-cli: round 2" + note +
-                           "parvex-cli: watch ended after 2 rounds: 0 devices answering, 0 "
-                           "devices vanished\n");
+    EXPECT_EQ(Lf(run.err), "parvex-cli: round 1" + note + "parvex-cli: round 2" + note +
+                               "parvex-cli: watch ended after 2 rounds: 0 devices answering, 0 "
+                               "devices vanished\n");
 }
 #endif
