@@ -13,8 +13,12 @@ BOOL WINAPI OnConsoleControl(DWORD control)
     {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
         ::SetEvent(g_hStopEvent);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        // The system ends the process when this returns: time for the summary line first.
+        ::SetEvent(g_hStopEvent);
+        ::Sleep(1000);
         return TRUE;
     default:
         return FALSE;

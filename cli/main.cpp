@@ -101,8 +101,7 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 10000));
     watch
         ->add_option("--format", watchFormat,
-                     "Output: jsonl (a JSON object a line) or table; default table on a "
-                     "terminal, jsonl otherwise")
+                     "Output: jsonl or table; by default table on a terminal")
         ->check(CLI::IsMember({"jsonl", "table"}));
     auto* durationOption =
         watch->add_option("--duration", duration, "Seconds to watch; default until stopped")
