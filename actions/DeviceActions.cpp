@@ -8,6 +8,8 @@
 
 #include <new>
 
+namespace actions
+{
 void PrepareActions(CParvexState* state, ActionTable& actions)
 {
     state->Window().AddString("Locate");
@@ -28,7 +30,7 @@ void OnExecute(CParvexState* state, const ActionTable& actions)
     try
     {
         // No selection, or one the search emptied away meanwhile: never read past the list.
-        if (!state->m_DeviceList.CopyEntry(selected, device))
+        if (!state->CopyDevice(selected, device))
         {
             ShowStatus(state, NO_DEVICES_TO_LOCATE);
             return;
@@ -52,3 +54,4 @@ void OnExecute(CParvexState* state, const ActionTable& actions)
     if (const auto handler = actions[static_cast<std::size_t>(entry)].handler)
         handler(state);
 }
+} // namespace actions

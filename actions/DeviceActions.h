@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's handlers for the three device actions, free of any toolkit. The Qt window
-// and the command line call these; the workers they start report through the window
-// operations of the CParvexState they are given.
+// The window's handlers for the three device actions, free of any toolkit. Both windows call
+// these; the workers they start read the controls and report through the window operations of
+// the CParvexState they are given.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,8 @@ struct ActionEntry
 };
 using ActionTable = std::array<ActionEntry, 2>;
 
+namespace actions
+{
 // Last step of opening the main window: "Locate" into drop-down 1019, selected, and the table.
 void PrepareActions(CParvexState* state, ActionTable& actions);
 
@@ -29,3 +31,4 @@ void OnExecute(CParvexState* state, const ActionTable& actions);
 
 // Double-click in list box 1000: opens the selected device's web page.
 void OnDblclkDeviceList(CParvexState* state);
+} // namespace actions

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdio>
 #include <new>
-#include <string>
 
 namespace
 {
@@ -34,18 +33,15 @@ std::int32_t StartLocateCorvaneWorker(CParvexState* state)
     return 1;
 }
 
-namespace
+unsigned LocateT5ThreadProc(void* state)
 {
-// The T5 worker's run: its exit code (1 from the moment a device was read), and its outcome.
-unsigned LocateT5(CParvexState* state, ActionResult& outcome)
-{
-    unsigned result = 0;
+    auto* parvexState = static_cast<CParvexState*>(state);
+    unsigned exitCode = 0; // 1 from the moment a device was read
     try
     {
-        CDiscoverySocket channel(state->DiscoveryPort());
-        if (state->m_DeviceList.Empty())
+        if (!parvexState->HasDevices())
         {
-            ShowStatus(state, NO_DEVICES_TO_LOCATE);
+            ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
             return 0;
         }
 
@@ -55,75 +51,73 @@ unsigned LocateT5(CParvexState* state, ActionResult& outcome)
         std::string LocateString;
         try
         {
-            const int selected = state->Window().GetSelectedDeviceLine();
-            if (!state->m_DeviceList.CopyEntry(selected, CurrentDevice))
+            const int selected = parvexState->Window().GetSelectedDeviceLine();
+            if (!parvexState->CopyDevice(selected, CurrentDevice))
             {
-                ShowStatus(state, NO_DEVICES_TO_LOCATE);
+                ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
                 return 0;
             }
             LocateString = T5_STARTING;
-            result = 1;
+            exitCode = 1;
         }
         catch (const std::bad_alloc&)
         {
-            ShowStatus(state, T5_UNREADABLE);
+            ShowStatus(parvexState, T5_UNREADABLE);
             return 0;
         }
-        ShowStatus(state, LocateString);
-        if (IsWindowGone(state))
-            return result;
-
-        outcome.destination = GetSearchAddress(0, state);
-        std::array<char, IP_BUFFER_SIZE> ip_buffer{};
-        std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x",
-                      static_cast<unsigned>(CurrentDevice.ipaddr));
-        switch (channel.SendLocateRequest(outcome.destination, ip_buffer.data()))
-        {
-        case CDiscoverySocket::LocateAnswer::Acknowledged:
-            outcome.outcome = ActionOutcome::Acknowledged;
-            LocateString = T5_BLINKING + CurrentDevice.desc;
-            ShowStatus(state, LocateString);
-            break;
-        case CDiscoverySocket::LocateAnswer::NotAcknowledged:
-            outcome.outcome = ActionOutcome::NotAcknowledged;
-            ShowStatus(state, T5_NO_ANSWER);
-            break;
-        case CDiscoverySocket::LocateAnswer::NotSent:
-            outcome.outcome = ActionOutcome::SendFailed;
-            ShowStatus(state, T5_NO_ANSWER);
-            break;
-        }
+        ShowStatus(parvexState, LocateString);
+        if (IsWindowGone(parvexState))
+            return exitCode;
+        const ActionResult result = actions::LocateDevice(*parvexState, CurrentDevice.ipaddr);
+        ShowStatus(parvexState, actions::LocateResultText(result, CurrentDevice.desc));
     }
     catch (const std::bad_alloc&)
     {
         // Not even a text could be made: the worker just ends.
     }
-    return result;
-}
-} // namespace
-
-unsigned LocateT5ThreadProc(void* parameter)
-{
-    ActionResult outcome;
-    return LocateT5(static_cast<CParvexState*>(parameter), outcome);
+    return exitCode;
 }
 
-ActionResult LocateT5Device(CParvexState* state)
+unsigned LocateCorvaneThreadProc(void* state)
 {
-    ActionResult outcome;
-    LocateT5(state, outcome);
-    return outcome;
-}
-
-unsigned LocateCorvaneThreadProc(void* parameter)
-{
-    auto* state = static_cast<CParvexState*>(parameter);
     try
     {
-        ShowStatus(state, CORVANE_STARTING);
+        ShowStatus(static_cast<CParvexState*>(state), CORVANE_STARTING);
     }
     catch (const std::bad_alloc&)
     {
     }
     return 1;
 }
+
+namespace actions
+{
+ActionResult LocateDevice(CParvexState& state, std::uint32_t ipaddr)
+{
+    ActionResult result;
+    CDiscoverySocket channel(state.DiscoveryPort());
+    result.destination = GetSearchAddress(0, &state);
+    std::array<char, IP_BUFFER_SIZE> ip_buffer{};
+    std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x", static_cast<unsigned>(ipaddr));
+    switch (channel.SendLocateRequest(result.destination, ip_buffer.data()))
+    {
+    case CDiscoverySocket::LocateAnswer::Acknowledged:
+        result.outcome = ActionOutcome::Acknowledged;
+        break;
+    case CDiscoverySocket::LocateAnswer::NotAcknowledged:
+        result.outcome = ActionOutcome::NotAcknowledged;
+        break;
+    case CDiscoverySocket::LocateAnswer::NotSent:
+        result.outcome = ActionOutcome::SendFailed;
+        break;
+    }
+    return result;
+}
+
+std::string LocateResultText(const ActionResult& result, const std::string& desc)
+{
+    if (result.outcome == ActionOutcome::Acknowledged)
+        return T5_BLINKING + desc;
+    return T5_NO_ANSWER;
+}
+} // namespace actions

@@ -3,6 +3,7 @@
 #include "actions/ActionResult.h"
 
 #include <cstdint>
+#include <string>
 
 class CParvexState;
 
@@ -16,13 +17,22 @@ inline constexpr const char* T5_BLINKING = "LEDs blinking on: ";
 std::int32_t StartLocateT5Worker(CParvexState* state);
 std::int32_t StartLocateCorvaneWorker(CParvexState* state);
 
-// Copies the selected device, sends it a locate request and waits up to 2 seconds for the
-// acknowledgement. 1 when a request was attempted, 0 when no device could be read.
-unsigned LocateT5ThreadProc(void* parameter);
-
-// What the T5 worker does, on the calling thread, with its outcome as a value: Refused when no
-// device could be read (or the window has gone), and nothing was sent.
-ActionResult LocateT5Device(CParvexState* state);
+// The window's T5 worker: copies the device of the line selected now, shows that the blink is
+// starting, locates it with actions::LocateDevice and shows the outcome. 1 when a request was
+// attempted, 0 when no device could be read. `state` is the CParvexState.
+unsigned LocateT5ThreadProc(void* state);
 
 // Only tells the user that the blink is starting; sends nothing. Returns 1.
-unsigned LocateCorvaneThreadProc(void* parameter);
+unsigned LocateCorvaneThreadProc(void* state);
+
+namespace actions
+{
+// Sends a locate request for the T5 device at `ipaddr` to the destination of attempt 0 of
+// `state`'s broadcast settings, on the calling thread, and waits up to 2 seconds for the
+// device to send it back: Acknowledged, NotAcknowledged or SendFailed.
+ActionResult LocateDevice(CParvexState& state, std::uint32_t ipaddr);
+
+// The status line's text of a locate of the device described by `desc` that ended with
+// `result`.
+std::string LocateResultText(const ActionResult& result, const std::string& desc);
+} // namespace actions

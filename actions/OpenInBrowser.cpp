@@ -54,6 +54,8 @@ std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int3
     return OPEN_HANDED_ON;
 }
 
+namespace actions
+{
 void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services)
 {
     const int newWindow = state->Window().GetCheck();
@@ -61,8 +63,7 @@ void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services)
     std::int32_t result = OPEN_ERROR;
     try
     {
-        result =
-            OpenDeviceInBrowser(state->m_DeviceList.Snapshot(), selection, newWindow, services);
+        result = OpenDeviceInBrowser(state->DeviceSnapshot(), selection, newWindow, services);
     }
     catch (const std::bad_alloc&)
     {
@@ -78,3 +79,4 @@ void OnDblclkDeviceList(CParvexState* state)
 {
     OnDblclkDeviceList(state, DesktopBrowserServices());
 }
+} // namespace actions

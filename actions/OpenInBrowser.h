@@ -24,5 +24,8 @@ std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int3
                                  std::int32_t newWindow,
                                  const BrowserServices& services = DesktopBrowserServices());
 
+namespace actions
+{
 // The double-click handler with the desktop services given.
 void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services);
+} // namespace actions

@@ -9,61 +9,80 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <string>
 
 namespace
 {
 const std::string SENDING_RESET = "Sending Device Reset to ";
 const std::string RESET_FAILED = "ERROR Resetting ";
+
+// Sending part of the text could reset another device, so a text that does not fit whole is
+// not sent at all.
+bool FitsTheRequest(const std::string& mac)
+{
+    return mac.size() <= static_cast<std::size_t>(MAX_RESET_MAC_LENGTH);
+}
 } // namespace
 
-unsigned ResetThreadProc(void* parameter)
+unsigned ResetThreadProc(void* state)
 {
-    ResetDevice(static_cast<CParvexState*>(parameter));
-    return 1;
-}
-
-ActionResult ResetDevice(CParvexState* state)
-{
-    ActionResult result;
+    auto* parvexState = static_cast<CParvexState*>(state);
     try
     {
-        CDiscoverySocket channel(state->DiscoveryPort());
-
         std::array<char, RESET_MAC_BUFFER_SIZE> mac_buffer{};
-        const int copied =
-            state->Window().GetDlgItemText(IDC_RESET_MAC, mac_buffer.data(), RESET_MAC_BUFFER_SIZE);
+        const int copied = parvexState->Window().GetDlgItemText(IDC_RESET_MAC, mac_buffer.data(),
+                                                                RESET_MAC_BUFFER_SIZE);
         // A window that has gone answers with empty text, and an empty MAC text is a request
         // of its own: never send what the user did not type.
-        if (copied < 0 || IsWindowGone(state))
-            return result;
+        if (copied < 0 || IsWindowGone(parvexState))
+            return 1;
         const auto end = std::find(mac_buffer.begin(), mac_buffer.end() - 1, '\0');
         const std::string mac(mac_buffer.begin(), end);
-
-        // Sending part of the text could reset another device, so a text that does not fit
-        // whole is not sent at all, and takes no destination from the subnet rotation.
-        if (mac.size() > static_cast<std::size_t>(MAX_RESET_MAC_LENGTH))
+        if (!FitsTheRequest(mac))
         {
-            ShowStatus(state, "MAC Address too long - at most " +
-                                  std::to_string(MAX_RESET_MAC_LENGTH) + " characters");
-            return result;
+            ShowStatus(parvexState, actions::ResetResultText(ActionResult{}, mac));
+            return 1;
         }
 
-        std::string ResetString = SENDING_RESET + mac;
-        ShowStatus(state, ResetString);
-        if (IsWindowGone(state))
-            return result;
-        result.destination = GetSearchAddress(0, state);
-        const bool ok = channel.SendReset(result.destination, mac);
-        result.outcome = ok ? ActionOutcome::Sent : ActionOutcome::SendFailed;
-        ResetString = ok ? RESET_SENT : RESET_FAILED + mac;
-
-        BusyWait(RESET_PAUSE_MS, state->Workers().Closing());
-        ShowStatus(state, ResetString);
+        ShowStatus(parvexState, SENDING_RESET + mac);
+        if (IsWindowGone(parvexState))
+            return 1;
+        const ActionResult result = actions::ResetDevice(*parvexState, mac);
+        const std::string ResetString = actions::ResetResultText(result, mac);
+        BusyWait(RESET_PAUSE_MS, parvexState->Workers().Closing());
+        ShowStatus(parvexState, ResetString);
     }
     catch (const std::bad_alloc&)
     {
         // No memory for a text: the outcome cannot be shown, and the worker just ends.
     }
+    return 1;
+}
+
+namespace actions
+{
+ActionResult ResetDevice(CParvexState& state, const std::string& mac)
+{
+    ActionResult result;
+    if (!FitsTheRequest(mac))
+        return result;
+    CDiscoverySocket channel(state.DiscoveryPort());
+    result.destination = GetSearchAddress(0, &state);
+    result.outcome = channel.SendReset(result.destination, mac) ? ActionOutcome::Sent
+                                                                : ActionOutcome::SendFailed;
     return result;
 }
+
+std::string ResetResultText(const ActionResult& result, const std::string& mac)
+{
+    switch (result.outcome)
+    {
+    case ActionOutcome::Sent:
+        return RESET_SENT;
+    case ActionOutcome::SendFailed:
+        return RESET_FAILED + mac;
+    default:
+        return "MAC Address too long - at most " + std::to_string(MAX_RESET_MAC_LENGTH) +
+               " characters";
+    }
+}
+} // namespace actions

@@ -2,9 +2,11 @@
 
 #include "actions/ActionResult.h"
 
+#include <string>
+
 class CParvexState;
 
-// The reset of the device whose MAC text is typed in edit 1015.
+// The reset of the device named by a MAC text.
 
 constexpr int RESET_PAUSE_MS = 3000;
 // The status text once a reset request went out.
@@ -12,11 +14,19 @@ inline constexpr const char* RESET_SENT = "Retry Search - device should appear w
 // Edit 1015 is read into 32 bytes: at most 31 characters and a zero byte.
 constexpr int RESET_MAC_BUFFER_SIZE = 32;
 
-// Reads the MAC text, sends one reset request carrying it to the destination of attempt 0 and
-// shows, after a 3-second pause, whether it went out. A text longer than the request can
-// carry is refused before anything is sent. `parameter` is the CParvexState; returns 1.
-unsigned ResetThreadProc(void* parameter);
+// The window's reset worker: reads the MAC text of edit 1015, shows that it is sending, resets
+// the device with actions::ResetDevice and shows, after a 3-second pause, whether the request
+// went out. A text that does not fit the request is refused at once. `state` is the
+// CParvexState; returns 1.
+unsigned ResetThreadProc(void* state);
 
-// What a reset worker does, on the calling thread, with its outcome as a value. When the
-// window has gone, or no memory is left for a text, the answer is Refused.
-ActionResult ResetDevice(CParvexState* state);
+namespace actions
+{
+// Sends one reset request carrying `mac` to the destination of attempt 0 of `state`'s
+// broadcast settings, on the calling thread, and says whether it went out. A MAC text longer
+// than the request can carry is Refused: nothing is sent and no destination is taken.
+ActionResult ResetDevice(CParvexState& state, const std::string& mac);
+
+// The status line's text of a reset of `mac` that ended with `result`.
+std::string ResetResultText(const ActionResult& result, const std::string& mac);
+} // namespace actions

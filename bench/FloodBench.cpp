@@ -135,7 +135,7 @@ Figures CoreRun(const Plan& plan, const char* kinds)
     figures.peakKb = StatusKb("VmHWM");
     TakeKernelAndSimFigures(figures, sim, before);
     const auto shown = window->Snapshot();
-    figures.listed = static_cast<long long>(state->m_DeviceList.Size());
+    figures.listed = static_cast<long long>(state->DeviceCount());
     figures.failureTexts = shown.Count(NO_NETWORK);
     const std::string fullCall = StatusCall(ListFullText(MAX_LISTED_DEVICES));
     Clock::time_point stopped{};

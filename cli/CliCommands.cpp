@@ -3,20 +3,14 @@
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
-#include "cli/ConsoleWindow.h"
 #include "model/DeviceFormats.h"
-#include "search/ControlIds.h"
 #include "search/ParvexState.h"
-#include "search/SearchObserver.h"
+#include "search/SearchLoop.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
-
-using namespace std::chrono_literals;
 
 namespace
 {
@@ -31,8 +25,8 @@ std::string Devices(int count)
 }
 
 // Progress of a search on standard error: one line per cycle, redrawn while the cycle runs
-// when standard error is a terminal. Called on the search worker's thread.
-class CSearchProgress : public CSearchObserver
+// when standard error is a terminal.
+class CSearchProgress : public CSearchEvents
 {
 public:
     CSearchProgress(int cycles, bool quiet)
@@ -40,9 +34,8 @@ public:
     {
     }
 
-    void OnCycleSent(const SearchCycleReport& report) override
+    void OnRequestSent(const SearchCycleReport& report) override
     {
-        std::lock_guard lock(m_Lock);
         // The devices found so far are those the last cycle left, until one is listed.
         const std::int32_t listed = m_Current.devicesListed;
         m_Current = report;
@@ -53,16 +46,14 @@ public:
              false);
     }
 
-    void OnDeviceListed(std::int32_t devicesListed) override
+    void OnDeviceListed(const Device_Description&, std::int32_t index) override
     {
-        std::lock_guard lock(m_Lock);
-        m_Current.devicesListed = devicesListed;
+        m_Current.devicesListed = index + 1;
         Draw("searching " + FormatAddress(m_Current.destination) + "...", false);
     }
 
-    bool OnCycleEnded(const SearchCycleReport& report) override
+    void OnCycleEnded(const SearchCycleReport& report) override
     {
-        std::lock_guard lock(m_Lock);
         m_Current = report;
         m_nCompleted = report.cycle;
         if (!report.sent)
@@ -86,19 +77,10 @@ public:
         if (report.listFull)
             what += "; the device list is full, further devices are not listed";
         Draw(what, true);
-        return report.cycle < m_nCycles;
     }
 
-    int Completed() const
-    {
-        std::lock_guard lock(m_Lock);
-        return m_nCompleted;
-    }
-    int SendFailures() const
-    {
-        std::lock_guard lock(m_Lock);
-        return m_nSendFailures;
-    }
+    int Completed() const { return m_nCompleted; }
+    int SendFailures() const { return m_nSendFailures; }
 
 private:
     void Draw(const std::string& what, bool final)
@@ -118,7 +100,6 @@ private:
     const int m_nCycles;
     const bool m_bQuiet;
     const bool m_bLive;
-    mutable std::mutex m_Lock;
     SearchCycleReport m_Current;
     int m_nCompleted = 0;
     int m_nSendFailures = 0;
@@ -135,10 +116,11 @@ std::string ExitReason(int status, const std::string& reason)
     return "exit status " + std::to_string(status) + " (" + reason + ")";
 }
 
-std::shared_ptr<CParvexState> MakeState(const CliSettings& settings,
-                                        const std::shared_ptr<CConsoleWindow>& console)
+// The broadcast settings and the subnet rotation that every destination comes from; there is
+// no window.
+std::shared_ptr<CParvexState> MakeState(const CliSettings& settings)
 {
-    auto state = CParvexState::Create(console, {}, settings.nPort);
+    auto state = CParvexState::Create(nullptr, {}, settings.nPort);
     // The address before the mode, as the settings dialog does.
     state->SetCustomBroadcast(settings.dwCustomBroadcast);
     state->SetBroadcastMode(settings.nBroadcastMode);
@@ -146,9 +128,9 @@ std::shared_ptr<CParvexState> MakeState(const CliSettings& settings,
 }
 
 // The result line of an action on standard output: the text the window would show.
-void PrintStatus(const CConsoleWindow& console)
+void PrintStatus(const std::string& text)
 {
-    std::cout << console.Text(IDC_STATUS) << "\n";
+    std::cout << text << "\n";
     std::cout.flush();
 }
 } // namespace
@@ -181,8 +163,7 @@ std::optional<std::uint32_t> ParseDottedAddress(std::string_view text)
 
 int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputFormat format)
 {
-    auto console = std::make_shared<CConsoleWindow>();
-    auto state = MakeState(settings, console);
+    auto state = MakeState(settings);
     if (!cycles)
     {
         // The rotation filled now is the one the search takes from, so every entry is reached.
@@ -190,17 +171,18 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
         cycles = AttemptsToReachEveryTarget(settings.nBroadcastMode,
                                             std::max(state->SubnetRotation().GetSubnetCount(), 0));
     }
-    auto progress = std::make_shared<CSearchProgress>(*cycles, settings.bQuiet);
-    state->SetSearchObserver(progress);
+    CSearchProgress progress(*cycles, settings.bQuiet);
+    SearchLoopParameters parameters;
+    parameters.port = settings.nPort;
+    parameters.mode = [&settings] { return settings.nBroadcastMode; };
+    parameters.destination = [&state](std::int32_t attempt)
+    { return GetSearchAddress(attempt, state.get()); };
+    parameters.stop = [last = *cycles](const SearchCycleReport& report)
+    { return report.cycle >= last; };
+    CDeviceList list;
+    RunSearchLoop(parameters, list, progress);
 
-    state->OnSearchButtonClicked(); // no search runs yet: this starts one
-    // Every cycle ends by itself (a 2-second wait or a 5-second pause); the last one ends the
-    // search.
-    while (!state->Workers().WaitForAll(1s))
-    {
-    }
-
-    const auto devices = state->m_DeviceList.Snapshot();
+    const auto devices = list.Snapshot();
     switch (format)
     {
     case OutputFormat::Json:
@@ -214,10 +196,9 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
         break;
     }
     std::cout.flush();
-    state->Close();
 
-    const int completed = progress->Completed();
-    const int failures = progress->SendFailures();
+    const int completed = progress.Completed();
+    const int failures = progress.SendFailures();
     const int found = static_cast<int>(devices.size());
     const int status = found > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
     std::string summary = "search ended after " + std::to_string(completed) +
@@ -234,12 +215,8 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
 
 int RunReset(const CliSettings& settings, const std::string& mac)
 {
-    auto console = std::make_shared<CConsoleWindow>();
-    auto state = MakeState(settings, console);
-    console->SetDlgItemText(IDC_RESET_MAC, mac);
-    const ActionResult result = ResetDevice(state.get());
-    PrintStatus(*console);
-    state->Close();
+    const ActionResult result = actions::ResetDevice(*MakeState(settings), mac);
+    PrintStatus(actions::ResetResultText(result, mac));
 
     const std::string request = "reset request for \"" + mac + "\"";
     const std::string to = " to " + FormatAddress(result.destination);
@@ -262,23 +239,9 @@ int RunReset(const CliSettings& settings, const std::string& mac)
 
 int RunLocate(const CliSettings& settings, std::uint32_t address)
 {
-    auto console = std::make_shared<CConsoleWindow>();
-    auto state = MakeState(settings, console);
-
-    // The locate worker blinks the selected device of the list: list the one named here. Its
-    // address stands for the description no reply has given, so the result text names it.
-    Device_Description device;
-    device.ipaddr = address;
-    device.kind = DEVICE_KIND_T5;
-    device.type = "TSQ";
-    device.desc = FormatAddress(address);
-    AddDevice(state->m_DeviceList, device);
-    console->AddDeviceLine(DeviceLine(device));
-    console->SelectDeviceLine(0);
-
-    const ActionResult result = LocateT5Device(state.get());
-    PrintStatus(*console);
-    state->Close();
+    const ActionResult result = actions::LocateDevice(*MakeState(settings), address);
+    // The address stands for the description no reply has given, so the result text names it.
+    PrintStatus(actions::LocateResultText(result, FormatAddress(address)));
 
     const std::string request = "locate request for " + FormatAddress(address);
     const std::string to = " to " + FormatAddress(result.destination);

@@ -3,7 +3,7 @@
 #include "search/ControlIds.h"
 #include "search/SearchWorker.h"
 
-#include <cstring>
+#include <utility>
 
 std::shared_ptr<CParvexState> CParvexState::Create(std::shared_ptr<CWindowOperations> window,
                                                    CSubnetRotation::HostAddressSource hostAddresses,
@@ -73,18 +73,6 @@ bool CParvexState::IsSearchRunning() const
     return m_bSearchRunning;
 }
 
-void CParvexState::SetSearchObserver(std::shared_ptr<CSearchObserver> observer)
-{
-    std::lock_guard lock(m_ObserverLock);
-    m_pSearchObserver = std::move(observer);
-}
-
-std::shared_ptr<CSearchObserver> CParvexState::SearchObserver() const
-{
-    std::lock_guard lock(m_ObserverLock);
-    return m_pSearchObserver;
-}
-
 bool CParvexState::StartSearch()
 {
     m_bSearchRunning = true;
@@ -104,15 +92,12 @@ void CParvexState::OnSearchButtonClicked()
     }
     {
         std::lock_guard lock(m_SearchEndLock);
-        if (m_bSearchRunning)
+        // The ending worker has already offered a new start on the button: the click is the
+        // user's start, and that worker begins the search as it leaves.
+        if (m_bSearchRunning && m_bStartOffered)
         {
-            // The ending worker has already offered a new start on the button: the click is
-            // the user's start, and that worker begins the search as it leaves.
-            if (ButtonOffersStart())
-            {
-                m_bStartPending = true;
-                return;
-            }
+            m_bStartPending = true;
+            return;
         }
     }
     if (m_bSearchRunning)
@@ -131,17 +116,11 @@ void CParvexState::OnSearchButtonClicked()
     Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_STOP);
 }
 
-bool CParvexState::ButtonOffersStart()
-{
-    std::array<char, 32> label{};
-    Window().GetDlgItemText(IDC_SEARCH_BUTTON, label.data(), static_cast<int>(label.size()));
-    return std::strcmp(label.data(), SEARCH_BUTTON_START) == 0;
-}
-
 void CParvexState::SearchWorkerEnding()
 {
     {
         std::lock_guard lock(m_SearchEndLock);
+        m_bStartOffered = false;
         if (!m_bStartPending)
         {
             // Only now may a click start the next search: this worker reaches the window no
@@ -169,7 +148,7 @@ void CParvexState::ShowDeviceDetails(std::int32_t index)
     Device_Description Temp;
     // A reader copies its entry; an index with no entry (only ever a line that is already
     // gone) blanks the details like -1.
-    if (index < 0 || !m_DeviceList.CopyEntry(index, Temp))
+    if (index < 0 || !CopyDevice(index, Temp))
     {
         window.SetDlgItemText(IDC_IP_ADDRESS, "");
         window.SetDlgItemText(IDC_MAC_ADDRESS, "");
@@ -195,13 +174,37 @@ void CParvexState::OnDeviceSelChange()
     ShowDeviceDetails(Window().GetSelectedDeviceLine());
 }
 
+void CParvexState::ClearDeviceList()
+{
+    // The lines go before their entries, so a reader never finds a line without its entry.
+    Window().ResetDeviceLines();
+    m_DeviceList.Clear();
+    m_nDeviceCount = 0;
+    ShowDeviceDetails(-1);
+}
+
+bool CParvexState::CopyDevice(std::int32_t index, Device_Description& entry) const
+{
+    return m_DeviceList.CopyEntry(index, entry);
+}
+
+std::vector<Device_Description> CParvexState::DeviceSnapshot() const
+{
+    return m_DeviceList.Snapshot();
+}
+
+bool CParvexState::HasDevices() const
+{
+    return !m_DeviceList.Empty();
+}
+
+std::int32_t CParvexState::DeviceCount() const
+{
+    return m_nDeviceCount;
+}
+
 void ClearDeviceList(CParvexState* state)
 {
-    if (!state)
-        return;
-    // The lines go before their entries, so a reader never finds a line without its entry.
-    state->Window().ResetDeviceLines();
-    state->m_DeviceList.Clear();
-    state->m_nDeviceCount = 0;
-    state->ShowDeviceDetails(-1);
+    if (state)
+        state->ClearDeviceList();
 }

@@ -3,7 +3,7 @@
 #include "discovery/DiscoveryProtocol.h"
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
-#include "search/SearchObserver.h"
+#include "search/ReplyMerge.h"
 #include "search/SubnetRotation.h"
 #include "search/WindowGate.h"
 #include "search/WindowOperations.h"
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Everything of the main window that more than one thread touches, free of any toolkit: the
 // Qt window, the command line and the tests each own one and give it their window operations.
@@ -25,6 +26,8 @@ class CParvexState : public std::enable_shared_from_this<CParvexState>
     };
 
 public:
+    // `window` null: no window (the command line's settings for its actions); every window
+    // call is dropped.
     // `hostAddresses` empty: the computer's own addresses (platform::GetHostAddresses).
     // `maxListedDevices` is the device list's cap; tests make it small.
     static std::shared_ptr<CParvexState>
@@ -67,31 +70,42 @@ public:
 
     // Search start and stop (button 1004). A click while the last search is still ending is
     // ignored: the label still reads "Stop Search", and the status says it is ending. Once the
-    // ending worker has put "Start Search" on the button, a click starts a search: that
-    // worker starts it as it leaves.
+    // ending worker offers "Start Search" on the button, a click starts a search: that worker
+    // starts it as it leaves.
     bool GetStopSearch() const;
     void OnSearchButtonClicked();
     bool IsSearchRunning() const;
-    // An optional reader of each search cycle's facts (the command line); a search worker
-    // takes the one set when it starts.
-    void SetSearchObserver(std::shared_ptr<CSearchObserver> observer);
-    std::shared_ptr<CSearchObserver> SearchObserver() const;
+    // The search worker's whole run on the calling thread (SearchThreadProc's): the search
+    // loop on this window's device list, shown on its controls, then the end of the search.
+    void RunSearchWorker();
 
-    // Device list and details.
+    // Device list and details. Only the search worker changes the list; readers copy.
     void ShowDeviceDetails(std::int32_t index);
     void OnDeviceSelChange();
-
-    CDeviceList m_DeviceList;
-    std::int32_t m_nDeviceCount = 0; // lines in list box 1000; the search worker's alone
+    // Empties the device list with its lines, its count and the details, the lines first.
+    void ClearDeviceList();
+    // The search's step for one reply, on its own: merges `device` into the list and, when it
+    // is new, appends its line (selecting and showing it when it is the first). Lets a window's
+    // readers be exercised on a list filled as the search fills it.
+    ListChange ListDevice(const Device_Description& device);
+    // Copies entry `index`; false, with nothing read, when there is no such entry.
+    bool CopyDevice(std::int32_t index, Device_Description& entry) const;
+    std::vector<Device_Description> DeviceSnapshot() const;
+    bool HasDevices() const;
+    std::int32_t DeviceCount() const; // lines in list box 1000
 
 private:
-    friend unsigned SearchThreadProc(void* window);
+    class CWindowSearchEvents;
 
+    // The line of the entry the search just appended; the first is selected and shown.
+    void ShowListedDevice(const Device_Description& device);
     bool StartSearch();
-    bool ButtonOffersStart();
     // The search worker's last step: frees the search, or hands it on to a start clicked
     // while the worker was leaving.
     void SearchWorkerEnding();
+
+    CDeviceList m_DeviceList;
+    std::atomic<std::int32_t> m_nDeviceCount{0}; // written by the search worker alone
 
     CWindowGate m_Gate;
     CWorkerThreads m_Workers;
@@ -105,13 +119,12 @@ private:
     std::atomic<bool> m_bStopSearch{true};
     // From a search worker's start until its last window operation.
     std::atomic<bool> m_bSearchRunning{false};
-    // A click on "Start Search" that came while the last worker was leaving; both under
-    // m_SearchEndLock, so the worker either sees the click or the click sees it gone.
+    // Under m_SearchEndLock, so a leaving worker either sees a click or the click sees it gone:
+    // the leaving worker offers a start on the button (set just before it writes the label),
+    // and a click on that offer waits for the worker to start the search as it leaves.
     std::mutex m_SearchEndLock;
+    bool m_bStartOffered = false;
     bool m_bStartPending = false;
-
-    mutable std::mutex m_ObserverLock;
-    std::shared_ptr<CSearchObserver> m_pSearchObserver;
 };
 
 // Empties the device list of `state` with its lines, its count and the details.

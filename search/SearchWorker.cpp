@@ -1,9 +1,6 @@
 #include "search/SearchWorker.h"
 
-#include "discovery/DiscoverySocket.h"
 #include "search/BroadcastTargets.h"
-#include "search/BusyWait.h"
-#include "search/ControlIds.h"
 #include "search/ParvexState.h"
 
 const char* SearchStringOfMode(std::int32_t mode)
@@ -25,136 +22,9 @@ std::string ListFullText(std::size_t maxDevices)
            " devices listed; further devices are not shown";
 }
 
-namespace
+unsigned SearchThreadProc(void* state)
 {
-enum class CycleEnd
-{
-    Done,   // the cycle is over; read the stop flag
-    Closing // the window is gone; end without reaching it
-};
-
-// The no-network text and its pause; true when the window closed meanwhile.
-bool PauseForNetwork(CWindowOperations& window, const CCloseSignal& closing)
-{
-    window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
-    BusyWait(SEARCH_RETRY_PAUSE_MS, closing);
-    return closing.IsRaised();
-}
-
-// One cycle's replies, until a wait passes without one, the channel fails or a conflict
-// empties the list.
-CycleEnd CollectReplies(CParvexState& state, CDiscoverySocket& channel,
-                        Device_Description& CurrentDevice, SearchCycleReport& report,
-                        CSearchObserver* observer)
-{
-    CWindowOperations& window = state.Window();
-    const CCloseSignal& closing = state.Workers().Closing();
-    bool fullShown = false;
-    for (;;)
-    {
-        const int received = channel.Receive(CurrentDevice);
-        if (closing.IsRaised())
-            return CycleEnd::Closing;
-        if (received == 0)
-            return CycleEnd::Done;
-        if (received < 0)
-        {
-            report.end = SearchCycleEnd::ReceiveFailed;
-            return PauseForNetwork(window, closing) ? CycleEnd::Closing : CycleEnd::Done;
-        }
-        // The entry goes in before its line, so every line always has its entry.
-        switch (state.m_DeviceList.Merge(CurrentDevice))
-        {
-        case ADD_CONFLICT:
-            ClearDeviceList(&state);
-            report.end = SearchCycleEnd::Conflict;
-            return CycleEnd::Done;
-        case ADD_APPENDED:
-        {
-            const std::string Output = DeviceLine(CurrentDevice);
-            window.AddDeviceLine(Output);
-            if (state.m_nDeviceCount == 0)
-            {
-                window.SelectDeviceLine(0);
-                state.ShowDeviceDetails(0);
-            }
-            ++state.m_nDeviceCount;
-            if (observer)
-                observer->OnDeviceListed(state.m_nDeviceCount);
-            break;
-        }
-        case ADD_LIST_FULL:
-            // Once a cycle, as a flood turns away thousands of devices a second. Also while a
-            // stop is pending: the status line is last-write-wins, and the user should learn
-            // that the list is incomplete whichever cycle meets the cap.
-            if (!fullShown)
-                window.SetDlgItemText(IDC_STATUS, ListFullText(state.m_DeviceList.MaxEntries()));
-            fullShown = true;
-            report.listFull = true;
-            break;
-        default: // already listed: nothing changes, whatever else it now says
-            break;
-        }
-    }
-}
-} // namespace
-
-unsigned SearchThreadProc(void* param)
-{
-    auto* state = static_cast<CParvexState*>(param);
-    if (!state)
-        return 1;
-    CWindowOperations& window = state->Window();
-    const CCloseSignal& closing = state->Workers().Closing();
-    bool closed = false;
-    {
-        CDiscoverySocket channel(state->DiscoveryPort());
-        Device_Description CurrentDevice;
-        const std::shared_ptr<CSearchObserver> observer = state->SearchObserver();
-        ClearDeviceList(state);
-        std::int32_t attempt = 0;
-        for (;;)
-        {
-            if (closing.IsRaised())
-            {
-                closed = true;
-                break;
-            }
-            const char* SearchString = SearchStringOfMode(state->GetBroadcastMode());
-            window.SetDlgItemText(IDC_STATUS, SearchString);
-            const std::uint32_t address = GetSearchAddress(attempt, state);
-            ++attempt; // every cycle counts, sent or not, so the destinations keep rotating
-            SearchCycleReport report;
-            report.cycle = attempt;
-            report.destination = address;
-            report.sent = channel.SendSearch(address);
-            if (observer)
-                observer->OnCycleSent(report);
-            if (report.sent)
-            {
-                window.SetDlgItemText(IDC_STATUS, SearchString);
-                closed = CollectReplies(*state, channel, CurrentDevice, report, observer.get()) ==
-                         CycleEnd::Closing;
-            }
-            else
-            {
-                report.end = SearchCycleEnd::SendFailed;
-                closed = PauseForNetwork(window, closing);
-            }
-            if (closed)
-                break;
-            report.devicesListed = state->m_nDeviceCount;
-            if (observer && !observer->OnCycleEnded(report))
-                state->m_bStopSearch = true; // ended as a stop request would end it
-            if (state->GetStopSearch())
-                break;
-        }
-        if (!closed)
-        {
-            window.SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
-            window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_STOPPED);
-        }
-    }
-    state->SearchWorkerEnding();
+    if (auto* parvexState = static_cast<CParvexState*>(state))
+        parvexState->RunSearchWorker();
     return 1;
 }

@@ -6,12 +6,10 @@
 
 // The program's main loop: cycle after cycle it sends a search request, lists every new
 // device and reports on the status line, until the stop flag is read at the end of a cycle.
-// `window` is the CParvexState it was started with; returns 1. When the window closes it
+// `state` is the CParvexState it was started with; returns 1. When the window closes it
 // ends after its current blocking step (a reply wait of at most 2 s, or at once in a pause)
 // without reaching the window again.
-unsigned SearchThreadProc(void* window);
-
-constexpr int SEARCH_RETRY_PAUSE_MS = 5000;
+unsigned SearchThreadProc(void* state);
 
 // Status line 1005 and button 1004.
 constexpr const char* SEARCH_TEXT_CUSTOM = "Searching Custom Broadcast for Devices...";

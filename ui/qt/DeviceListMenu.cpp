@@ -52,13 +52,13 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
 void CDeviceListMenu::UpdateActions()
 {
     m_pCopyAction->setEnabled(m_pState->Window().GetSelectedDeviceLine() >= 0);
-    m_pExportAction->setEnabled(!m_pState->m_DeviceList.Empty());
+    m_pExportAction->setEnabled(m_pState->HasDevices());
 }
 
 void CDeviceListMenu::OnCopyDeviceDetails()
 {
     Device_Description device;
-    if (!m_pState->m_DeviceList.CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
+    if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     QApplication::clipboard()->setText(QString::fromUtf8(FormatDeviceDetails(device)));
 }
@@ -66,7 +66,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
 void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
-    const auto devices = m_pState->m_DeviceList.Snapshot();
+    const auto devices = m_pState->DeviceSnapshot();
     const QString path = m_ChooseExportPath(&m_Owner);
     if (path.isEmpty())
         return;

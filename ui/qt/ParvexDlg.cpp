@@ -72,7 +72,7 @@ bool CParvexDlg::OnInitDialog()
     m_NewWindowCheck->setChecked(false);
     // Sets the shared values and starts the first search worker.
     m_pState->OnInitDialog();
-    PrepareActions(m_pState.get(), m_Actions);
+    actions::PrepareActions(m_pState.get(), m_Actions);
     // The focus goes to the first tab stop: the device list box.
     return true;
 }
@@ -94,12 +94,12 @@ void CParvexDlg::OnDeviceSelChange()
 
 void CParvexDlg::OnDblclkDeviceList()
 {
-    ::OnDblclkDeviceList(m_pState.get());
+    actions::OnDblclkDeviceList(m_pState.get());
 }
 
 void CParvexDlg::OnExecute()
 {
-    ::OnExecute(m_pState.get(), m_Actions);
+    actions::OnExecute(m_pState.get(), m_Actions);
 }
 
 void CParvexDlg::OnAdvanced()
@@ -110,7 +110,7 @@ void CParvexDlg::OnAdvanced()
 
 void CParvexDlg::OnResetDevice()
 {
-    ::OnResetDevice(m_pState.get());
+    actions::OnResetDevice(m_pState.get());
 }
 
 std::uint32_t CParvexDlg::GetCustomBroadcast() const

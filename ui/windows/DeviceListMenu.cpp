@@ -65,7 +65,7 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     }
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
-    const bool listed = !m_pState->m_DeviceList.Empty();
+    const bool listed = m_pState->HasDevices();
     ::AppendMenuA(menu, MF_STRING | (selected ? 0 : MF_GRAYED), ID_COPY_DEVICE_DETAILS,
                   "Copy Device Details\tCtrl+C");
     ::AppendMenuA(menu, MF_STRING | (listed ? 0 : MF_GRAYED), ID_EXPORT_DEVICE_LIST,
@@ -90,7 +90,7 @@ bool CDeviceListMenu::OnCommand(int id)
 void CDeviceListMenu::OnCopyDeviceDetails()
 {
     Device_Description device;
-    if (!m_pState->m_DeviceList.CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
+    if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     // Lines for the clipboard end with CRLF.
     std::string text;
@@ -116,7 +116,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
 void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
-    const auto devices = m_pState->m_DeviceList.Snapshot();
+    const auto devices = m_pState->DeviceSnapshot();
     const std::string path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;

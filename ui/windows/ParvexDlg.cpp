@@ -79,7 +79,7 @@ BOOL CParvexDlg::OnInitDialog()
 
     // Sets the shared values and starts the first search worker.
     m_pState->OnInitDialog();
-    PrepareActions(m_pState.get(), m_Actions);
+    actions::PrepareActions(m_pState.get(), m_Actions);
     // The focus goes to the first tab stop: the device list box.
     return TRUE;
 }
@@ -229,12 +229,12 @@ void CParvexDlg::OnDeviceSelChange()
 
 void CParvexDlg::OnDblclkDeviceList()
 {
-    ::OnDblclkDeviceList(m_pState.get());
+    actions::OnDblclkDeviceList(m_pState.get());
 }
 
 void CParvexDlg::OnExecute()
 {
-    ::OnExecute(m_pState.get(), m_Actions);
+    actions::OnExecute(m_pState.get(), m_Actions);
 }
 
 void CParvexDlg::OnAdvanced()
@@ -245,7 +245,7 @@ void CParvexDlg::OnAdvanced()
 
 void CParvexDlg::OnResetDevice()
 {
-    ::OnResetDevice(m_pState.get());
+    actions::OnResetDevice(m_pState.get());
 }
 
 std::uint32_t CParvexDlg::GetCustomBroadcast() const

@@ -48,10 +48,17 @@ public:
     CRecordingWindow& Window() const { return *m_pWindow; }
 
     // A device as the search lists it: its entry and its line.
-    void List(const Device_Description& device)
+    void List(const Device_Description& device) { m_pState->ListDevice(device); }
+
+    // The moment the search has emptied the list but the window still shows its lines and
+    // their selection.
+    void EmptyListKeepingLines()
     {
-        m_pState->m_DeviceList.Merge(device);
-        m_pWindow->AddDeviceLine(DeviceLine(device));
+        const auto shown = m_pWindow->Snapshot();
+        m_pState->ClearDeviceList();
+        for (const auto& line : shown.lines)
+            m_pWindow->AddDeviceLine(line);
+        m_pWindow->UserSelectLine(shown.selectedLine);
     }
 
     std::vector<StatusWrite> StatusWrites() const

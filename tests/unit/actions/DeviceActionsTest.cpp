@@ -33,7 +33,7 @@ TEST(PrepareActions, FillsTheDropDownListAndTheTable)
 {
     kit::CMainWindow main;
     ActionTable actions{};
-    PrepareActions(main.State(), actions);
+    actions::PrepareActions(main.State(), actions);
 
     const auto log = main.Window().Log();
     EXPECT_EQ(log, (std::vector<std::string>{"AddString Locate", "SetCurSel 0"}));
@@ -94,7 +94,7 @@ TEST_P(ExecuteChoice, PicksTheTableEntryByKindAndPosition)
     if (row.swapTableKinds)
         std::swap(actions[0].kind, actions[1].kind);
     g_Handled.clear();
-    OnExecute(main.State(), actions);
+    actions::OnExecute(main.State(), actions);
 
     EXPECT_EQ(g_Handled, row.handled < 0 ? std::vector<int>{} : std::vector<int>{row.handled});
     EXPECT_TRUE(main.StatusTexts().empty()) << "Execute itself shows nothing for a device";
@@ -128,13 +128,13 @@ TEST(Execute, WithoutADeviceToReadSaysSoAndRunsNothing)
                                         "d", "m" + std::to_string(i)));
         main.Window().UserSelectLine(row.selectedLine);
         if (row.emptyTheList)
-            main.State()->m_DeviceList.Clear();
+            main.EmptyListKeepingLines();
         ActionTable prepared{};
-        PrepareActions(main.State(), prepared); // the drop-down list as the window opens
+        actions::PrepareActions(main.State(), prepared); // the drop-down list as the window opens
         const ActionTable actions{ActionEntry{DEVICE_KIND_T5, &HandlerZero},
                                   ActionEntry{DEVICE_KIND_CORVANE, &HandlerOne}};
         g_Handled.clear();
-        OnExecute(main.State(), actions);
+        actions::OnExecute(main.State(), actions);
         EXPECT_TRUE(g_Handled.empty());
         EXPECT_EQ(main.StatusTexts(), std::vector<std::string>{"No Devices Available to locate"});
     }

@@ -39,14 +39,14 @@ std::vector<std::uint8_t> LocateRequest(const std::string& text)
 class LocateTest : public IsolatedNetworkTest
 {
 protected:
-    LocateTest() { PrepareActions(m_Main.State(), m_Actions); }
+    LocateTest() { actions::PrepareActions(m_Main.State(), m_Actions); }
 
     void ListAndSelect(const Device_Description& device)
     {
         m_Main.List(device);
         m_Main.Window().UserSelectLine(static_cast<int>(m_Main.Window().Lines().size()) - 1);
     }
-    void Execute() { OnExecute(m_Main.State(), m_Actions); }
+    void Execute() { actions::OnExecute(m_Main.State(), m_Actions); }
     bool NothingArrives() { return !m_Devices.Receive(200ms).has_value(); }
 
     CDestinationPeer m_Devices;
@@ -234,37 +234,60 @@ TEST_F(LocateTest, WorkerLocatesTheLineSelectedWhenItRuns)
     EXPECT_EQ(LocateCorvaneThreadProc(m_Main.State()), 1u);
 }
 
-// The T5 locate on the caller's thread: each way it can end comes back as a value.
-TEST_F(LocateTest, LocateT5DeviceReturnsItsOutcome)
+// The locate of a given address on the caller's thread: each way it can end comes back as a
+// value with its destination, the request names the address, and nothing reaches the window.
+TEST_F(LocateTest, LocateDeviceReturnsItsOutcome)
 {
-    // Nothing listed: nothing is sent.
-    ActionResult result = LocateT5Device(m_Main.State());
-    EXPECT_EQ(result.outcome, ActionOutcome::Refused);
-    EXPECT_TRUE(NothingArrives());
-
-    ListAndSelect(kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5, "Press line 3"));
-    // Acknowledged: the device echoes the request.
-    std::thread device(
-        [this]
+    const struct
+    {
+        const char* name;
+        bool echo;      // the device sends the request back
+        bool noNetwork; // the send is refused by the system
+        std::int32_t mode;
+        ActionOutcome outcome;
+        std::uint32_t destination;
+        std::string text;
+    } rows[] = {
+        {"Acknowledged", true, false, BROADCAST_STANDARD, ActionOutcome::Acknowledged, ALL_ONES,
+         "LEDs blinking on: Press line 3"},
+        {"NotAcknowledged", false, false, BROADCAST_STANDARD, ActionOutcome::NotAcknowledged,
+         ALL_ONES, "ERROR - Unable to start T5 blink routine"},
+        {"Mode1GoesToTheCustomAddress", true, false, BROADCAST_CUSTOM, ActionOutcome::Acknowledged,
+         isolated::LOOPBACK, "LEDs blinking on: Press line 3"},
+        {"SendFailed", false, true, BROADCAST_STANDARD, ActionOutcome::SendFailed, ALL_ONES,
+         "ERROR - Unable to start T5 blink routine"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Main.State()->SetCustomBroadcast(isolated::LOOPBACK);
+        m_Main.State()->SetBroadcastMode(row.mode);
+        ActionResult result;
+        if (row.noNetwork)
         {
-            if (const auto request = m_Devices.Receive(3s))
-                m_Devices.Echo(*request);
-        });
-    result = LocateT5Device(m_Main.State());
-    device.join();
-    EXPECT_EQ(result.outcome, ActionOutcome::Acknowledged);
-    EXPECT_EQ(result.destination, ALL_ONES);
-
-    // Not acknowledged: the request goes out and nobody answers.
-    result = LocateT5Device(m_Main.State());
-    EXPECT_EQ(result.outcome, ActionOutcome::NotAcknowledged);
-    EXPECT_TRUE(m_Devices.Receive(500ms).has_value());
-
-    // Send failed: no network at all.
-    const std::string problem = RunInEmptyNetwork([&] { result = LocateT5Device(m_Main.State()); });
-    if (problem == NO_EMPTY_NETWORK_HERE)
-        return;
-    ASSERT_EQ(problem, "");
-    EXPECT_EQ(result.outcome, ActionOutcome::SendFailed);
-    EXPECT_EQ(m_Main.StatusTexts().back(), "ERROR - Unable to start T5 blink routine");
+            const std::string problem = RunInEmptyNetwork(
+                [&] { result = actions::LocateDevice(*m_Main.State(), 0x0A000001); });
+            if (problem == NO_EMPTY_NETWORK_HERE)
+                continue;
+            ASSERT_EQ(problem, "");
+        }
+        else
+        {
+            std::thread device(
+                [&]
+                {
+                    const auto request = m_Devices.Receive(3s);
+                    ASSERT_TRUE(request);
+                    EXPECT_EQ(request->bytes, LocateRequest("0a000001"));
+                    if (row.echo)
+                        m_Devices.Echo(*request);
+                });
+            result = actions::LocateDevice(*m_Main.State(), 0x0A000001);
+            device.join();
+        }
+        EXPECT_EQ(result.outcome, row.outcome);
+        EXPECT_EQ(result.destination, row.destination);
+        EXPECT_EQ(actions::LocateResultText(result, "Press line 3"), row.text);
+        EXPECT_TRUE(m_Main.StatusTexts().empty());
+    }
 }

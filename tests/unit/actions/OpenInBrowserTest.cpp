@@ -174,7 +174,7 @@ TEST_F(DoubleClick, OnSelectedDeviceOpensItsPageAndLeavesTheStatusAlone)
 {
     m_Main.Window().UserSelectLine(1);
     m_Main.Window().SetDlgItemText(IDC_STATUS, "Searching Network for Devices...");
-    OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
+    actions::OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
     const ShellRequest expected{"open", "http://192.168.1.10", "", platform::SW_SHOWMAXIMIZED};
     EXPECT_EQ(m_Desktop.Opened(), std::vector{expected});
     EXPECT_EQ(m_Main.StatusTexts(), std::vector<std::string>{"Searching Network for Devices..."});
@@ -184,7 +184,7 @@ TEST_F(DoubleClick, TickedBoxOpensANewBrowserWindow)
 {
     m_Main.Window().UserSelectLine(1);
     m_Main.Window().SetCheck(1);
-    OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
+    actions::OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
     const ShellRequest expected{"", "C:\\Apps\\Web Tools\\browser.exe", "http://192.168.1.10",
                                 platform::SW_SHOWNORMAL};
     EXPECT_EQ(m_Desktop.Opened(), std::vector{expected});
@@ -193,7 +193,8 @@ TEST_F(DoubleClick, TickedBoxOpensANewBrowserWindow)
 
 TEST_F(DoubleClick, WithoutSelectionSaysSoAndOpensNothing)
 {
-    OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
+    m_Main.Window().UserSelectLine(-1); // the search selected the first line
+    actions::OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
     EXPECT_EQ(m_Main.StatusTexts(), std::vector<std::string>{"No Devices available to open"});
     EXPECT_TRUE(m_Desktop.Opened().empty());
     EXPECT_EQ(m_Desktop.Reads(), 0);
@@ -203,8 +204,8 @@ TEST_F(DoubleClick, SelectionOfAListEmptiedMeanwhileOpensNothing)
 {
     m_Main.Window().UserSelectLine(1);
     m_Main.Window().SetCheck(1);
-    m_Main.State()->m_DeviceList.Clear(); // the search emptied the list, its lines not yet
-    OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
+    m_Main.EmptyListKeepingLines(); // the search emptied the list, its lines not yet
+    actions::OnDblclkDeviceList(m_Main.State(), m_Desktop.Services());
     EXPECT_EQ(m_Main.StatusTexts(), std::vector<std::string>{"No Devices available to open"});
     EXPECT_TRUE(m_Desktop.Opened().empty());
 }

@@ -180,12 +180,12 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
         run.main->Window().UserSelectLine(0);
         if (run.row.noNetwork)
         {
-            const std::string problem = RunInEmptyNetwork([&] { OnResetDevice(state); });
+            const std::string problem = RunInEmptyNetwork([&] { actions::OnResetDevice(state); });
             ASSERT_EQ(problem, "");
         }
         else
         {
-            OnResetDevice(state);
+            actions::OnResetDevice(state);
         }
     }
 
@@ -227,7 +227,7 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
 
         EXPECT_EQ(run.main->Window().Lines(), std::vector<std::string>{"TSQ:  Press line 3"});
         EXPECT_EQ(run.main->Window().SelectedLine(), 0);
-        EXPECT_EQ(run.main->State()->m_DeviceList.Size(), 1u);
+        EXPECT_EQ(run.main->State()->DeviceSnapshot().size(), 1u);
         EXPECT_EQ(run.main->Window().Text(IDC_RESET_MAC), row.typed);
     }
 }
@@ -237,7 +237,7 @@ TEST_F(ResetTest, ResetWorksWithAnEmptyList)
     CDestinationPeer devices;
     kit::CMainWindow main{devices.Port()};
     main.Window().UserTypeText(IDC_RESET_MAC, MAC);
-    OnResetDevice(main.State());
+    actions::OnResetDevice(main.State());
     const auto request = devices.Receive(2s);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->bytes, ResetRequest(MAC));
@@ -266,8 +266,9 @@ TEST_F(ResetTest, WorkerOfAWindowThatHasGoneSendsNothing)
     EXPECT_FALSE(devices.Receive(300ms));
 }
 
-// The same rows run on the caller's thread: the outcome comes back as a value, with the
-// destination the request went to, and the window shows the same texts.
+// The same rows given to ResetDevice on the caller's thread, the MAC text as the worker reads
+// it: the outcome comes back as a value with the destination the request went to, its text is
+// the worker's last, and nothing reaches the window.
 TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
 {
     std::vector<ResetRun> runs = RunsOfEveryRow();
@@ -277,13 +278,14 @@ TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
     {
         CParvexState* state = runs[i].main->State();
         PrepareWindow(runs[i]);
+        const std::string mac = runs[i].row.typed.substr(0, RESET_MAC_BUFFER_SIZE - 1);
         threads.emplace_back(
-            [&, i, state]
+            [&, i, state, mac]
             {
                 if (runs[i].row.noNetwork)
-                    RunInEmptyNetwork([&] { results[i] = ResetDevice(state); });
+                    RunInEmptyNetwork([&] { results[i] = actions::ResetDevice(*state, mac); });
                 else
-                    results[i] = ResetDevice(state);
+                    results[i] = actions::ResetDevice(*state, mac);
             });
     }
     for (auto& thread : threads)
@@ -301,8 +303,18 @@ TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
         {
             EXPECT_EQ(results[i].destination, row.destination);
         }
-        EXPECT_EQ(runs[i].main->StatusTexts(), row.texts);
+        EXPECT_EQ(actions::ResetResultText(results[i], row.typed.substr(0, 31)), row.texts.back());
+        EXPECT_TRUE(runs[i].main->StatusTexts().empty());
         const auto request = runs[i].devices->Receive(row.sent ? 500ms : 100ms);
         EXPECT_EQ(request.has_value(), row.sent.has_value());
+        if (request && row.sent)
+        {
+            EXPECT_EQ(request->bytes, ResetRequest(*row.sent));
+        }
+        if (row.mode == BROADCAST_BOTH)
+        {
+            EXPECT_EQ(runs[i].main->State()->SubnetRotation().GetSubnetCount(), row.sent ? 1 : 0)
+                << "a refused text takes no destination";
+        }
     }
 }

@@ -21,11 +21,7 @@ struct Fixture
     void List(const std::vector<Device_Description>& devices)
     {
         for (const auto& device : devices)
-        {
-            ASSERT_EQ(AddDevice(state->m_DeviceList, device), ADD_APPENDED);
-            window->AddDeviceLine(DeviceLine(device));
-            ++state->m_nDeviceCount;
-        }
+            ASSERT_EQ(state->ListDevice(device), ListChange::Appended);
     }
     // The calls logged from entry `from` on.
     std::vector<std::string> LogFrom(std::size_t from) const
@@ -161,7 +157,7 @@ TEST(ClearDeviceList, EmptiesListLinesCountAndDetailsLinesFirst)
         [&](const std::string& call, bool applied, const CRecordingWindow::State&)
         {
             if (call == "ResetDeviceLines" && !applied)
-                entriesAtReset = f.state->m_DeviceList.Size();
+                entriesAtReset = f.state->DeviceSnapshot().size();
         });
     const std::size_t mark = f.window->Log().size();
 
@@ -172,8 +168,8 @@ TEST(ClearDeviceList, EmptiesListLinesCountAndDetailsLinesFirst)
     expected.insert(expected.end(), BLANKING.begin(), BLANKING.end());
     EXPECT_EQ(f.LogFrom(mark), expected);
     EXPECT_EQ(entriesAtReset, 2u);
-    EXPECT_TRUE(f.state->m_DeviceList.Empty());
-    EXPECT_EQ(f.state->m_nDeviceCount, 0);
+    EXPECT_FALSE(f.state->HasDevices());
+    EXPECT_EQ(f.state->DeviceCount(), 0);
     EXPECT_TRUE(f.window->Lines().empty());
     EXPECT_EQ(f.window->SelectedLine(), -1);
 }

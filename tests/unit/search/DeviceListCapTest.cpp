@@ -260,9 +260,9 @@ TEST_F(CappedSearch, FullListTurnsNewDevicesAwayWithTheTextOnceEachCycleAndKnown
     EXPECT_EQ(std::vector<std::string>(log.begin() + 8 + 13, log.end()),
               (std::vector<std::string>{SEARCHING, SEARCHING, FULL}));
     EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
-    EXPECT_EQ(m_pState->m_DeviceList.Size(), SMALL_CAP);
+    EXPECT_EQ(m_pState->DeviceSnapshot().size(), SMALL_CAP);
     EXPECT_EQ(m_pWindow->SelectedLine(), 0);
-    EXPECT_EQ(m_pState->m_nDeviceCount, 2);
+    EXPECT_EQ(m_pState->DeviceCount(), 2);
 }
 
 TEST_F(CappedSearch, ConflictAtTheCapStillEmptiesTheListAndTheNextCycleRebuildsIt)

@@ -5,6 +5,7 @@
 #include "SearchTesting.h"
 
 #include "search/ControlIds.h"
+#include "search/SearchLoop.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
@@ -103,7 +104,7 @@ protected:
     void CheckLinesHaveTheirEntries(const std::string& call, bool applied,
                                     const CRecordingWindow::State& shown)
     {
-        const auto entries = m_pState->m_DeviceList.Snapshot();
+        const auto entries = m_pState->DeviceSnapshot();
         for (std::size_t k = 0; k < shown.lines.size(); ++k)
         {
             if (k < entries.size() && DeviceLine(entries[k]) == shown.lines[k])
@@ -223,7 +224,7 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressIsListedAnewAfterAnEmptiedList)
     ASSERT_TRUE(m_pWatcher->WaitForRequests(3, 2s));
     EXPECT_EQ(m_pWatcher->Requests(), 3) << "listed again by the cycle after the conflict";
     Device_Description entry;
-    ASSERT_TRUE(m_pState->m_DeviceList.CopyEntry(0, entry));
+    ASSERT_TRUE(m_pState->CopyDevice(0, entry));
     EXPECT_EQ(entry.ipaddr, 0x0A4D0020u);
 }
 
@@ -253,10 +254,9 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     auto log = m_pWindow->Log();
     const auto firstEnding = std::find(log.begin(), log.end(), ENDING);
     ASSERT_NE(firstEnding, log.end());
-    EXPECT_EQ(
-        std::vector<std::string>(firstEnding, log.end()),
-        (std::vector<std::string>{ENDING, "GetDlgItemText 1004", ENDING, BUTTON_START, STOPPED}))
-        << "the second click looks whether the button offers a start yet";
+    EXPECT_EQ(std::vector<std::string>(firstEnding, log.end()),
+              (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}))
+        << "the second click, before the button offers a start, still says the search ends";
     EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
@@ -345,7 +345,7 @@ TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMerging
     ASSERT_TRUE(m_pState->Workers().WaitForAll(3s));
     EXPECT_LT(Clock::now() - closed, 1500ms) << "ended on the reply, not at the 2 s time-out";
     EXPECT_EQ(m_pWindow->Log(), log);
-    EXPECT_EQ(m_pState->m_DeviceList.Size(), 1u);
+    EXPECT_EQ(m_pState->DeviceSnapshot().size(), 1u);
 }
 
 TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt)
@@ -382,55 +382,64 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
 
 namespace
 {
-// Keeps what the worker reports, and ends the search after `cycles` cycles.
-class CRecordingObserver : public CSearchObserver
+// Keeps what the search loop reports, one text per event, and each cycle's report.
+class CRecordingEvents : public CSearchEvents
 {
 public:
-    explicit CRecordingObserver(int cycles) : m_nCycles(cycles) {}
-
-    void OnCycleSent(const SearchCycleReport& report) override
+    void OnCycleBegan(const SearchCycleReport& report) override
     {
-        std::lock_guard lock(m_Lock);
+        m_Events.push_back("began " + std::to_string(report.cycle) + " mode " +
+                           std::to_string(report.mode));
+    }
+    void OnRequestSent(const SearchCycleReport& report) override
+    {
         m_Sent.push_back(report);
+        m_Events.push_back((report.sent ? "sent to " : "not sent to ") +
+                           FormatAddress(report.destination));
     }
-    void OnDeviceListed(std::int32_t devicesListed) override
+    void OnNetworkPause() override { m_Events.push_back("pause"); }
+    void OnDeviceListed(const Device_Description& device, std::int32_t index) override
     {
-        std::lock_guard lock(m_Lock);
-        m_Listed.push_back(devicesListed);
+        m_Events.push_back("listed " + std::to_string(index) + " " + device.desc);
     }
-    bool OnCycleEnded(const SearchCycleReport& report) override
+    void OnListFull(std::size_t maxDevices) override
     {
-        std::lock_guard lock(m_Lock);
+        m_Events.push_back("full " + std::to_string(maxDevices));
+    }
+    void OnListEmptied() override { m_Events.push_back("emptied"); }
+    void OnCycleEnded(const SearchCycleReport& report) override
+    {
         m_Ended.push_back(report);
-        return report.cycle < m_nCycles;
+        m_Events.push_back("ended " + std::to_string(report.cycle));
     }
 
-    std::vector<SearchCycleReport> Sent() const
-    {
-        std::lock_guard lock(m_Lock);
-        return m_Sent;
-    }
-    std::vector<std::int32_t> Listed() const
-    {
-        std::lock_guard lock(m_Lock);
-        return m_Listed;
-    }
-    std::vector<SearchCycleReport> Ended() const
-    {
-        std::lock_guard lock(m_Lock);
-        return m_Ended;
-    }
-
-private:
-    const int m_nCycles;
-    mutable std::mutex m_Lock;
+    std::vector<std::string> m_Events;
     std::vector<SearchCycleReport> m_Sent;
-    std::vector<std::int32_t> m_Listed;
     std::vector<SearchCycleReport> m_Ended;
+};
+
+// The loop on the test's thread, on its own list, with the fixture's destinations.
+class SearchLoop : public CSearchFixture
+{
+protected:
+    SearchLoopEnd Run(int cycles)
+    {
+        SearchLoopParameters parameters;
+        parameters.port = m_nPort;
+        parameters.mode = [] { return BROADCAST_STANDARD; };
+        parameters.destination = [this](std::int32_t attempt)
+        { return GetSearchAddress(attempt, m_pState.get()); };
+        parameters.stop = [cycles](const SearchCycleReport& report)
+        { return report.cycle >= cycles; };
+        return RunSearchLoop(parameters, m_List, m_Events);
+    }
+
+    CDeviceList m_List;
+    CRecordingEvents m_Events;
 };
 } // namespace
 
-TEST_F(SearchWorker, ObserverGetsEachCycleAsValuesAndCanEndTheSearch)
+TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
 {
     const std::uint32_t shared = 0x0A4D0020;
     Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
@@ -445,16 +454,10 @@ TEST_F(SearchWorker, ObserverGetsEachCycleAsValuesAndCanEndTheSearch)
                                 : std::vector<std::string>{};
         },
         300ms);
-    auto observer = std::make_shared<CRecordingObserver>(3);
-    m_pState->SetSearchObserver(observer);
 
-    m_pState->OnInitDialog();
-    ASSERT_TRUE(m_pState->Workers().WaitForAll(15s))
-        << "the observer ends the search after 3 cycles";
+    EXPECT_EQ(Run(3), SearchLoopEnd::Stopped);
 
-    EXPECT_FALSE(m_pState->IsSearchRunning());
-    EXPECT_TRUE(m_pState->GetStopSearch()) << "ended as a stop would, so a click starts anew";
-    const auto ended = observer->Ended();
+    const auto& ended = m_Events.m_Ended;
     ASSERT_EQ(ended.size(), 3u);
     const std::uint32_t destinations[] = {0xFFFFFFFF, isolated::SUBNET_BROADCAST,
                                           isolated::SUBNET_BROADCAST};
@@ -465,40 +468,39 @@ TEST_F(SearchWorker, ObserverGetsEachCycleAsValuesAndCanEndTheSearch)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(ended[i].cycle, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(ended[i].mode, BROADCAST_STANDARD);
         EXPECT_EQ(ended[i].destination, destinations[i]);
         EXPECT_TRUE(ended[i].sent);
         EXPECT_EQ(ended[i].end, ends[i]);
         EXPECT_FALSE(ended[i].listFull);
         EXPECT_EQ(ended[i].devicesListed, listed[i]);
     }
-    const auto sent = observer->Sent();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1].destination, isolated::SUBNET_BROADCAST);
-    EXPECT_EQ(observer->Listed(), (std::vector<std::int32_t>{1, 2, 1, 2}))
-        << "two listed, emptied by the conflict, listed again";
-    // The window's texts are those of any search that ends.
-    const auto log = m_pWindow->Log();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], BUTTON_START);
-    EXPECT_EQ(log.back(), STOPPED);
+    ASSERT_EQ(m_Events.m_Sent.size(), 3u);
+    EXPECT_EQ(m_Events.m_Sent[1].destination, isolated::SUBNET_BROADCAST);
+    // Two listed, emptied by the conflict before the cycle ends, listed again, then known.
+    EXPECT_EQ(m_Events.m_Events,
+              (std::vector<std::string>{"emptied", "began 1 mode 2", "sent to 255.255.255.255",
+                                        "listed 0 Kept", "listed 1 Second", "emptied", "ended 1",
+                                        "began 2 mode 2", "sent to 10.77.0.255", "listed 0 Kept",
+                                        "listed 1 Second", "ended 2", "began 3 mode 2",
+                                        "sent to 10.77.0.255", "ended 3"}));
+    EXPECT_EQ(m_List.Size(), 2u);
     EXPECT_EQ(m_pWatcher->Requests(), 3);
+    EXPECT_TRUE(m_pWindow->Log().empty()) << "the loop reaches no window";
 }
 
-TEST_F(SearchWorker, ObserverLearnsOfASendThatFailed)
+TEST_F(SearchLoop, ReportsASendThatFailedAndPauses)
 {
-    auto observer = std::make_shared<CRecordingObserver>(1);
-    m_pState->SetSearchObserver(observer);
-    RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
-    ASSERT_TRUE(m_pState->Workers().WaitForAll(10s));
+    RUN_IN_EMPTY_NETWORK([this] { Run(1); });
 
-    const auto sent = observer->Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_FALSE(sent[0].sent);
-    EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
-    const auto ended = observer->Ended();
-    ASSERT_EQ(ended.size(), 1u);
-    EXPECT_FALSE(ended[0].sent);
-    EXPECT_EQ(ended[0].end, SearchCycleEnd::SendFailed);
-    EXPECT_EQ(ended[0].devicesListed, 0);
-    EXPECT_EQ(m_pWindow->Log().back(), STOPPED);
+    ASSERT_EQ(m_Events.m_Sent.size(), 1u);
+    EXPECT_FALSE(m_Events.m_Sent[0].sent);
+    EXPECT_EQ(m_Events.m_Sent[0].destination, 0xFFFFFFFFu);
+    ASSERT_EQ(m_Events.m_Ended.size(), 1u);
+    EXPECT_FALSE(m_Events.m_Ended[0].sent);
+    EXPECT_EQ(m_Events.m_Ended[0].end, SearchCycleEnd::SendFailed);
+    EXPECT_EQ(m_Events.m_Ended[0].devicesListed, 0);
+    EXPECT_EQ(m_Events.m_Events,
+              (std::vector<std::string>{"emptied", "began 1 mode 2", "not sent to 255.255.255.255",
+                                        "pause", "ended 1"}));
 }

@@ -91,8 +91,8 @@ TEST(ParvexState, ValuesBeforeTheWindowOpens)
     EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
     EXPECT_TRUE(state->GetStopSearch()) << "no search runs yet";
     EXPECT_FALSE(state->IsSearchRunning());
-    EXPECT_EQ(state->m_nDeviceCount, 0);
-    EXPECT_TRUE(state->m_DeviceList.Empty());
+    EXPECT_EQ(state->DeviceCount(), 0);
+    EXPECT_FALSE(state->HasDevices());
     EXPECT_EQ(state->DiscoveryPort(), DISCOVERY_PORT);
     EXPECT_EQ(CParvexState::Create(nullptr, {}, 4711)->DiscoveryPort(), 4711);
 }

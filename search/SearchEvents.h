@@ -1,0 +1,54 @@
+#pragma once
+
+#include "discovery/DeviceDescription.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// How a search cycle ended.
+enum class SearchCycleEnd
+{
+    Quiet,         // a reply wait passed without a reply
+    SendFailed,    // the request did not go out; the loop paused
+    ReceiveFailed, // waiting for or reading a reply failed; the loop paused
+    Conflict       // two replies disagreed on an address or a MAC text; the list was emptied
+};
+
+// The facts of one search cycle, as values.
+struct SearchCycleReport
+{
+    std::int32_t cycle = 0;        // 1 for the first cycle of this search
+    std::int32_t mode = 0;         // the broadcast mode read as the cycle began
+    std::uint32_t destination = 0; // where its request went (host order)
+    bool sent = false;             // the request went out
+    SearchCycleEnd end = SearchCycleEnd::Quiet;
+    bool listFull = false;          // a new device found the list at its cap
+    std::int32_t devicesListed = 0; // when the cycle ended
+};
+
+// What a search loop reports, in the order it happens, on the loop's thread; the loop goes on
+// when a call returns. The window maps these to its controls, the command line to its lines.
+class CSearchEvents
+{
+public:
+    virtual ~CSearchEvents() = default;
+
+    // `report` holds the cycle's number and mode; nothing is sent yet.
+    virtual void OnCycleBegan(const SearchCycleReport& report) { (void)report; }
+    // The request went out, or could not be sent (`report.sent`).
+    virtual void OnRequestSent(const SearchCycleReport& report) { (void)report; }
+    // A send or a receive failed; the loop pauses next.
+    virtual void OnNetworkPause() {}
+    // `device` is now entry `index` of the list.
+    virtual void OnDeviceListed(const Device_Description& device, std::int32_t index)
+    {
+        (void)device;
+        (void)index;
+    }
+    // A new device found the list at its cap of `maxDevices`; once a cycle at most.
+    virtual void OnListFull(std::size_t maxDevices) { (void)maxDevices; }
+    // The list is emptied (as a search starts, and on a conflict). Called before the entries
+    // go, so a mirror of the list drops its lines first and never shows a line without its entry.
+    virtual void OnListEmptied() {}
+    virtual void OnCycleEnded(const SearchCycleReport& report) { (void)report; }
+};

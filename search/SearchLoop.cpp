@@ -1,0 +1,114 @@
+#include "search/SearchLoop.h"
+
+#include "discovery/DiscoverySocket.h"
+#include "search/BusyWait.h"
+#include "search/ReplyMerge.h"
+
+namespace
+{
+class CSearchLoop
+{
+public:
+    CSearchLoop(const SearchLoopParameters& parameters, CDeviceList& list, CSearchEvents& events)
+        : m_Parameters(parameters), m_List(list), m_Events(events),
+          m_Closing(parameters.closing ? *parameters.closing : m_NeverClosed),
+          m_Channel(parameters.port)
+    {
+    }
+
+    SearchLoopEnd Run()
+    {
+        EmptyList();
+        for (std::int32_t attempt = 0;; ++attempt)
+        {
+            if (m_Closing.IsRaised())
+                return SearchLoopEnd::Closed;
+            SearchCycleReport report;
+            report.cycle = attempt + 1;
+            report.mode = m_Parameters.mode ? m_Parameters.mode() : 0;
+            m_Events.OnCycleBegan(report);
+            // Every cycle takes its attempt's destination, sent or not, so they keep rotating.
+            report.destination = m_Parameters.destination(attempt);
+            report.sent = m_Channel.SendSearch(report.destination);
+            m_Events.OnRequestSent(report);
+            if (report.sent)
+                CollectReplies(report);
+            else
+            {
+                report.end = SearchCycleEnd::SendFailed;
+                PauseForNetwork();
+            }
+            if (m_Closing.IsRaised())
+                return SearchLoopEnd::Closed;
+            report.devicesListed = static_cast<std::int32_t>(m_List.Size());
+            m_Events.OnCycleEnded(report);
+            if (m_Parameters.stop && m_Parameters.stop(report))
+                return SearchLoopEnd::Stopped;
+        }
+    }
+
+private:
+    void EmptyList()
+    {
+        m_Events.OnListEmptied();
+        m_List.Clear();
+    }
+
+    void PauseForNetwork()
+    {
+        m_Events.OnNetworkPause();
+        BusyWait(SEARCH_RETRY_PAUSE_MS, m_Closing);
+    }
+
+    // One cycle's replies, until a wait passes without one, the channel fails or a conflict
+    // empties the list.
+    void CollectReplies(SearchCycleReport& report)
+    {
+        for (;;)
+        {
+            const int received = m_Channel.Receive(m_CurrentDevice);
+            if (m_Closing.IsRaised() || received == 0)
+                return;
+            if (received < 0)
+            {
+                report.end = SearchCycleEnd::ReceiveFailed;
+                PauseForNetwork();
+                return;
+            }
+            const ReplyMerge merged = MergeReply(m_List, m_CurrentDevice);
+            switch (merged.change)
+            {
+            case ListChange::Conflict:
+                EmptyList();
+                report.end = SearchCycleEnd::Conflict;
+                return;
+            case ListChange::Appended:
+                m_Events.OnDeviceListed(m_CurrentDevice, merged.index);
+                break;
+            case ListChange::Full:
+                // Once a cycle: a flood turns away thousands of devices a second.
+                if (!report.listFull)
+                    m_Events.OnListFull(m_List.MaxEntries());
+                report.listFull = true;
+                break;
+            case ListChange::None:
+                break;
+            }
+        }
+    }
+
+    const SearchLoopParameters& m_Parameters;
+    CDeviceList& m_List;
+    CSearchEvents& m_Events;
+    const CCloseSignal m_NeverClosed;
+    const CCloseSignal& m_Closing;
+    CDiscoverySocket m_Channel;
+    Device_Description m_CurrentDevice;
+};
+} // namespace
+
+SearchLoopEnd RunSearchLoop(const SearchLoopParameters& parameters, CDeviceList& list,
+                            CSearchEvents& events)
+{
+    return CSearchLoop(parameters, list, events).Run();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "discovery/DiscoveryProtocol.h"
+#include "search/CloseSignal.h"
+#include "search/DeviceList.h"
+#include "search/SearchEvents.h"
+
+#include <cstdint>
+#include <functional>
+
+// What one search needs, as plain values and functions; no window.
+struct SearchLoopParameters
+{
+    std::uint16_t port = DISCOVERY_PORT;
+    // The broadcast mode, read as each cycle begins.
+    std::function<std::int32_t()> mode;
+    // The destination of an attempt (0 for the first cycle, counting every cycle).
+    std::function<std::uint32_t(std::int32_t attempt)> destination;
+    // Read as each cycle ends, with that cycle's report: true ends the search.
+    std::function<bool(const SearchCycleReport& report)> stop;
+    // Raised: the loop ends after its current blocking step and reports nothing more.
+    // Null: nothing closes it.
+    const CCloseSignal* closing = nullptr;
+};
+
+enum class SearchLoopEnd
+{
+    Stopped, // the stop predicate said so
+    Closed   // the close signal was raised
+};
+
+// The search: empties `list`, then cycle after cycle sends one search request, merges every
+// reply into `list` and reports what happens to `events`, until the stop predicate or the
+// close signal ends it. A failed send or receive pauses SEARCH_RETRY_PAUSE_MS.
+SearchLoopEnd RunSearchLoop(const SearchLoopParameters& parameters, CDeviceList& list,
+                            CSearchEvents& events);
+
+constexpr int SEARCH_RETRY_PAUSE_MS = 5000;

@@ -1,0 +1,90 @@
+// The window's search worker: the search loop on the window's device list, shown on its
+// controls through the window operations.
+
+#include "search/ControlIds.h"
+#include "search/ParvexState.h"
+#include "search/SearchLoop.h"
+#include "search/SearchWorker.h"
+
+class CParvexState::CWindowSearchEvents final : public CSearchEvents
+{
+public:
+    explicit CWindowSearchEvents(CParvexState& state) : m_State(state), m_Window(state.Window()) {}
+
+    void OnCycleBegan(const SearchCycleReport& report) override
+    {
+        m_SearchString = SearchStringOfMode(report.mode);
+        m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+    }
+
+    void OnRequestSent(const SearchCycleReport& report) override
+    {
+        if (report.sent)
+            m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+    }
+
+    void OnNetworkPause() override { m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK); }
+
+    void OnDeviceListed(const Device_Description& device, std::int32_t) override
+    {
+        m_State.ShowListedDevice(device);
+    }
+
+    void OnListFull(std::size_t maxDevices) override
+    {
+        // Also while a stop is pending: the status line is last-write-wins, and the user should
+        // learn that the list is incomplete whichever cycle meets the cap.
+        m_Window.SetDlgItemText(IDC_STATUS, ListFullText(maxDevices));
+    }
+
+    void OnListEmptied() override { m_State.ClearDeviceList(); }
+
+private:
+    CParvexState& m_State;
+    CWindowOperations& m_Window;
+    const char* m_SearchString = SEARCH_TEXT_STANDARD;
+};
+
+void CParvexState::ShowListedDevice(const Device_Description& device)
+{
+    // The entry went in before this, so every line always has its entry.
+    const std::string Output = DeviceLine(device);
+    Window().AddDeviceLine(Output);
+    if (m_nDeviceCount == 0)
+    {
+        Window().SelectDeviceLine(0);
+        ShowDeviceDetails(0);
+    }
+    ++m_nDeviceCount;
+}
+
+ListChange CParvexState::ListDevice(const Device_Description& device)
+{
+    const ReplyMerge merged = MergeReply(m_DeviceList, device);
+    if (merged.change == ListChange::Appended)
+        ShowListedDevice(device);
+    return merged.change;
+}
+
+void CParvexState::RunSearchWorker()
+{
+    SearchLoopParameters parameters;
+    parameters.port = m_nDiscoveryPort;
+    parameters.mode = [this] { return GetBroadcastMode(); };
+    parameters.destination = [this](std::int32_t attempt)
+    { return GetSearchAddress(attempt, this); };
+    parameters.stop = [this](const SearchCycleReport&) { return GetStopSearch(); };
+    parameters.closing = &m_Workers.Closing();
+    CWindowSearchEvents events(*this);
+    if (RunSearchLoop(parameters, m_DeviceList, events) == SearchLoopEnd::Stopped)
+    {
+        // The button offers a start from the moment its label is written.
+        {
+            std::lock_guard lock(m_SearchEndLock);
+            m_bStartOffered = true;
+        }
+        Window().SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
+        Window().SetDlgItemText(IDC_STATUS, SEARCH_TEXT_STOPPED);
+    }
+    SearchWorkerEnding();
+}
