@@ -3,8 +3,9 @@
 #include "cli/StopRequest.h"
 #include "discovery/DiscoverySocket.h"
 #include "platform/DetachedThread.h"
+#include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
-#include "search/SubnetRotation.h"
+#include "search/ParvexState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,25 +36,21 @@ std::string Devices(std::size_t count, const char* what)
     return std::to_string(count) + (count == 1 ? " device " : " devices ") + what;
 }
 
-// Each destination of the mode once: 255.255.255.255 and this computer's subnet broadcasts,
-// read afresh each round so that a network that comes up is searched; the custom address.
-std::vector<std::uint32_t> RoundDestinations(const CliSettings& settings, CSubnetRotation& rotation)
+// Each destination of the mode once, in the order a search without --cycles takes them:
+// 255.255.255.255 and this computer's subnet broadcasts, read afresh each round so that a
+// network that comes up is searched, and the custom address.
+std::vector<std::uint32_t> RoundDestinations(CParvexState& state)
 {
+    state.SubnetRotation().RefillSubnetBroadcasts();
+    const std::int32_t attempts = AttemptsToReachEveryTarget(
+        state.GetBroadcastMode(), std::max(state.SubnetRotation().GetSubnetCount(), 0));
     std::vector<std::uint32_t> destinations;
-    const auto add = [&](std::uint32_t address)
+    for (std::int32_t attempt = 0; attempt < attempts; ++attempt)
     {
+        const std::uint32_t address = GetSearchAddress(attempt, &state);
         if (std::find(destinations.begin(), destinations.end(), address) == destinations.end())
             destinations.push_back(address);
-    };
-    if (settings.nBroadcastMode != BROADCAST_CUSTOM)
-    {
-        add(ALL_ONES_BROADCAST);
-        rotation.RefillSubnetBroadcasts();
-        for (std::int32_t i = 0, count = rotation.GetSubnetCount(); i < count; ++i)
-            add(rotation.PopSubnetBroadcast());
     }
-    if (settings.nBroadcastMode != BROADCAST_STANDARD)
-        add(settings.dwCustomBroadcast);
     return destinations;
 }
 
@@ -71,7 +68,10 @@ public:
     {
         if (m_Watch.format == WatchFormat::Table && !Write(WatchTableHeading()))
             return;
-        CSubnetRotation rotation;
+        // The broadcast settings and the subnet rotation the destinations come from; no window.
+        const auto state = CParvexState::Create(nullptr, {}, m_Settings.nPort);
+        state->SetCustomBroadcast(m_Settings.dwCustomBroadcast);
+        state->SetBroadcastMode(m_Settings.nBroadcastMode);
         const auto interval = std::chrono::seconds(m_Watch.nIntervalSeconds);
         auto next = Clock::now();
         for (;;)
@@ -87,7 +87,7 @@ public:
                 round = m_Tracker.Rounds();
             }
             bool sent = false;
-            for (const std::uint32_t destination : RoundDestinations(m_Settings, rotation))
+            for (const std::uint32_t destination : RoundDestinations(*state))
             {
                 const int outcome = SearchOnce(destination, round, interval);
                 if (outcome < 0)
@@ -125,7 +125,9 @@ public:
     }
 
 private:
-    // One request and its replies: 1 sent, 0 not sent, -1 the watch has ended.
+    // One request and its replies: 1 sent, 0 not sent, -1 the watch has ended. Not the search
+    // loop: that one ends a cycle at a conflict and pauses 5 s at a junk datagram, and each
+    // would leave the round's later replies unread, and their devices counted as missing.
     int SearchOnce(std::uint32_t destination, std::int64_t round, std::chrono::seconds interval)
     {
         CDiscoverySocket channel(m_Settings.nPort);
