@@ -3,6 +3,7 @@
 #include "cli/StopRequest.h"
 #include "discovery/DiscoverySocket.h"
 #include "platform/DetachedThread.h"
+#include "platform/HostAddresses.h"
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
@@ -54,6 +55,25 @@ std::vector<std::uint32_t> RoundDestinations(CParvexState& state)
     return destinations;
 }
 
+// Whether a device is on one of this computer's networks: each address of the computer
+// stands for its /24 network, and a device whose own mask puts one of them on its network is
+// on it as well. Without an address to judge by, every device is.
+CWatchTracker::NetworkTest LocalNetworkTest(std::vector<std::uint32_t> hostAddresses)
+{
+    return [hostAddresses = std::move(hostAddresses)](const Device_Description& device)
+    {
+        if (hostAddresses.empty())
+            return true;
+        return std::any_of(hostAddresses.begin(), hostAddresses.end(),
+                           [&](std::uint32_t host)
+                           {
+                               const std::uint32_t differ = host ^ device.ipaddr;
+                               return (differ & 0xFFFFFF00u) == 0 ||
+                                      (device.netmask != 0 && (differ & device.netmask) == 0);
+                           });
+    };
+}
+
 // The rounds run on a worker of their own; the main thread waits for the end. Both write
 // under one lock, so that after the end no line follows the summary.
 class CWatch
@@ -79,10 +99,12 @@ public:
             std::this_thread::sleep_until(next);
             next = std::max(next + interval, Clock::now());
             std::int64_t round;
+            auto networkTest = LocalNetworkTest(platform::GetHostAddresses());
             {
                 std::lock_guard lock(m_Lock);
                 if (m_bEnded)
                     return;
+                m_Tracker.SetLocalNetworkTest(std::move(networkTest));
                 m_Tracker.BeginRound();
                 round = m_Tracker.Rounds();
             }

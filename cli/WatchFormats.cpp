@@ -27,6 +27,27 @@ std::string DeviceColumns(const Device_Description& device)
            Padded(DeviceTableValue(device, "macaddr"), MAC_WIDTH) +
            DeviceTableValue(device, "type") + ":  " + DeviceTableValue(device, "desc");
 }
+
+// The device as search's JSON writes it, with what the watch knows of it.
+std::string DeviceObject(const WatchEvent& event)
+{
+    std::string object = FormatDeviceJson(event.device);
+    object.pop_back(); // its closing brace
+    object += ", \"conflicts_with\": [";
+    for (std::size_t i = 0; i < event.conflictsWith.size(); ++i)
+    {
+        Device_Description partner;
+        partner.ipaddr = event.conflictsWith[i].ipaddr;
+        partner.macaddr = event.conflictsWith[i].macaddr;
+        object += i ? ", " : "";
+        object += "{\"ipaddr\": " + DeviceJsonValue(partner, "ipaddr") +
+                  ", \"macaddr\": " + DeviceJsonValue(partner, "macaddr") + "}";
+    }
+    object += "], \"on_local_network\": ";
+    object += event.onLocalNetwork ? "true}" : "false}";
+    return object;
+}
+
 } // namespace
 
 std::string FormatWatchTime(std::chrono::system_clock::time_point time)
@@ -52,7 +73,7 @@ std::string FormatWatchTime(std::chrono::system_clock::time_point time)
 std::string FormatWatchJsonLine(const WatchEvent& event, const std::string& time)
 {
     std::string line = "{\"time\": \"" + time + "\", \"event\": \"" + WatchEventName(event.kind) +
-                       "\", \"device\": " + FormatDeviceJson(event.device);
+                       "\", \"device\": " + DeviceObject(event);
     if (event.kind == WatchEventKind::Changed)
     {
         line += ", \"changes\": {";
@@ -97,5 +118,7 @@ std::string FormatWatchTableLine(const WatchEvent& event, const std::string& tim
     if (event.other)
         line += "  (with " + FormatAddress(event.other->ipaddr) + " " +
                 DeviceTableValue(*event.other, "macaddr") + ")";
+    if (!event.onLocalNetwork)
+        line += "  (not on this computer's networks)";
     return line + "\n";
 }

@@ -68,7 +68,7 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
         const std::optional<Slot> slot = Admit(device);
         if (!slot)
             return;
-        events.push_back({WatchEventKind::Appeared, device, {}, {}, {}});
+        events.push_back(Event(WatchEventKind::Appeared, *slot));
         CheckConflicts(*slot, events);
         return;
     }
@@ -80,14 +80,19 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
         m_VanishedOrder.erase(entry.vanishedOrder);
         entry.vanished = false;
         ++m_nAnswering;
-        events.push_back({WatchEventKind::Returned, device, {}, {}, {}});
+        events.push_back(Event(WatchEventKind::Returned, slot));
+        events.back().device = device;
+        events.back().onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(device);
     }
     entry.lastSeenRound = m_nRound;
     entry.missed = 0;
     if (auto changes = ChangedColumns(entry.device, device); !changes.empty())
     {
-        events.push_back({WatchEventKind::Changed, device, entry.device, std::move(changes), {}});
+        const Device_Description previous = entry.device;
         entry.device = device;
+        events.push_back(Event(WatchEventKind::Changed, slot));
+        events.back().previous = previous;
+        events.back().changes = std::move(changes);
     }
     CheckConflicts(slot, events);
 }
@@ -104,7 +109,7 @@ void CWatchTracker::EndRound(bool requestWentOut, std::vector<WatchEvent>& event
         if (++entry.missed < m_nMissedRounds)
             continue;
         MarkVanished(slot);
-        events.push_back({WatchEventKind::Vanished, entry.device, {}, {}, {}});
+        events.push_back(Event(WatchEventKind::Vanished, slot));
     }
 }
 
@@ -200,7 +205,21 @@ void CWatchTracker::ReportClash(Slot slot, Slot other, std::vector<WatchEvent>& 
     if (!m_Clashes.insert({slot, other}).second)
         return;
     m_Clashes.insert({other, slot});
-    WatchEvent event{WatchEventKind::Conflict, m_Entries[slot].device, {}, {}, {}};
-    event.other = m_Entries[other].device;
-    events.push_back(std::move(event));
+    events.push_back(Event(WatchEventKind::Conflict, slot));
+    events.back().other = m_Entries[other].device;
+}
+
+WatchEvent CWatchTracker::Event(WatchEventKind kind, Slot slot) const
+{
+    WatchEvent event;
+    event.kind = kind;
+    event.device = m_Entries[slot].device;
+    for (auto at = m_Clashes.lower_bound({slot, 0}); at != m_Clashes.end() && at->first == slot;
+         ++at)
+    {
+        const Device_Description& partner = m_Entries[at->second].device;
+        event.conflictsWith.push_back({partner.ipaddr, partner.macaddr});
+    }
+    event.onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(event.device);
+    return event;
 }

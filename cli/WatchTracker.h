@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,6 +25,15 @@ enum class WatchEventKind
 
 const char* WatchEventName(WatchEventKind kind);
 
+// An answering device that shares an address or a MAC text with the event's device.
+struct WatchPartner
+{
+    std::uint32_t ipaddr = 0;
+    std::string macaddr;
+
+    bool operator==(const WatchPartner&) const = default;
+};
+
 struct WatchEvent
 {
     WatchEventKind kind = WatchEventKind::Appeared;
@@ -33,6 +43,10 @@ struct WatchEvent
     std::vector<const char*> changes;
     // Conflict: the device it clashes with.
     std::optional<Device_Description> other;
+    // What the watch knows of the device beside its reply, as the search's list says it: the
+    // answering devices it conflicts with, and whether it is on this computer's networks.
+    std::vector<WatchPartner> conflictsWith;
+    bool onLocalNetwork = true;
 };
 
 // The columns of `before` and `after` that differ, besides the address and the MAC text that
@@ -49,6 +63,10 @@ class CWatchTracker
 {
 public:
     explicit CWatchTracker(int missedRounds, std::size_t maxDevices = MAX_LISTED_DEVICES);
+
+    // Whether a device is on one of this computer's networks; unset, every device is.
+    using NetworkTest = std::function<bool(const Device_Description&)>;
+    void SetLocalNetworkTest(NetworkTest test) { m_OnLocalNetwork = std::move(test); }
 
     void BeginRound();
     // Appends the events of one reply to `events`, in the order they happened.
@@ -84,7 +102,10 @@ private:
     // Looks for another answering device with this one's address or MAC text.
     void CheckConflicts(Slot slot, std::vector<WatchEvent>& events);
     void ReportClash(Slot slot, Slot other, std::vector<WatchEvent>& events);
+    // An event of the device in `slot`, with its partners and its network.
+    WatchEvent Event(WatchEventKind kind, Slot slot) const;
 
+    NetworkTest m_OnLocalNetwork;
     const int m_nMissedRounds;
     const std::size_t m_nMaxDevices;
     std::int64_t m_nRound = 0;

@@ -28,7 +28,7 @@ nlohmann::json Device(const std::string& last, const std::string& mac,
                       const std::string& desc = "Press",
                       const std::string& netmask = "255.255.255.0")
 {
-    return {{"ipaddr", "10.77.0." + last},
+    return {{"ipaddr", last.find('.') == std::string::npos ? "10.77.0." + last : last},
             {"netmask", netmask},
             {"gateway", "10.77.0.1"},
             {"macaddr", "02:aa:00:00:00:" + mac},
@@ -44,7 +44,9 @@ nlohmann::json WithFaults(nlohmann::json device, const std::vector<std::string>&
 }
 
 // An event line as a row expects it: "appeared 01", "vanished 02", "conflict 09 with 01",
-// "changed 01 netmask 255.255.255.0>255.255.0.0 desc Press>Line" (the MAC texts' last part).
+// "changed 01 netmask 255.255.255.0>255.255.0.0 desc Press>Line" (the MAC texts' last part);
+// then the devices it conflicts with, "[01]", and "elsewhere" when not on this computer's
+// networks.
 std::string Said(const nlohmann::json& line)
 {
     const auto mac = [](const nlohmann::json& device)
@@ -55,6 +57,11 @@ std::string Said(const nlohmann::json& line)
             text += " " + column + " " + values["old"].dump() + ">" + values["new"].dump();
     if (line.contains("with"))
         text += " with " + mac(line["with"]);
+    const auto& partners = line["device"]["conflicts_with"];
+    for (std::size_t i = 0; i < partners.size(); ++i)
+        text += (i ? "," : " [") + mac(partners[i]) + (i + 1 == partners.size() ? "]" : "");
+    if (!line["device"]["on_local_network"].get<bool>())
+        text += " elsewhere";
     return text;
 }
 
@@ -104,7 +111,10 @@ const nlohmann::json A = Device("20", "01", "Press");
 const nlohmann::json B = Device("21", "02");
 
 const WatchRow WATCH_ROWS[] = {
-    {"appear", {}, {A, B}, {{{}, 1, {"appeared 01", "appeared 02"}}}},
+    {"appear",
+     {},
+     {A, B, Device("192.168.7.10", "03")},
+     {{{}, 1, {"appeared 01", "appeared 02", "appeared 03 elsewhere"}}}},
     {"change_of_description_and_netmask",
      {},
      {A},
@@ -133,7 +143,7 @@ const WatchRow WATCH_ROWS[] = {
     {"conflict",
      {},
      {A, Device("20", "09")},
-     {{{}, 1, {"appeared 01", "appeared 09", "conflict 09 with 01"}}, {{}, 2, {}}}},
+     {{{}, 1, {"appeared 01", "appeared 09", "conflict 09 with 01 [01]"}}, {{}, 2, {}}}},
     {"junk_datagrams_in_between",
      {},
      {A, WithFaults(Device("30", "30"), {"oversize"}), WithFaults(Device("31", "31"), {"no-zero"}),
@@ -319,6 +329,8 @@ TEST_F(CliWatchTest, HostileTextsAreEscapedAsSearchEscapesThem)
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (const char* key : {"macaddr", "desc", "type", "sn"})
             EXPECT_EQ(lines[i]["device"][key], hostile[i][key]) << "device " << i << " " << key;
+    for (const auto& line : lines)
+        EXPECT_EQ(line["device"].size(), 11u) << "search's columns and what the watch knows";
 
     const CliRun table =
         RunCli(m_Files, WatchArguments({"--format", "table", "--duration", "3"}), m_Sim.Port());

@@ -25,6 +25,16 @@ Device_Description Device(const std::string& desc, const std::string& mac = "02:
 }
 
 const std::string TIME = "2026-12-17T18:10:05.042Z";
+
+WatchEvent Event(WatchEventKind kind, const Device_Description& device,
+                 const Device_Description& previous = {})
+{
+    WatchEvent event;
+    event.kind = kind;
+    event.device = device;
+    event.previous = previous;
+    return event;
+}
 } // namespace
 
 TEST(WatchFormats, TimeIsUtcWithMilliseconds)
@@ -46,26 +56,24 @@ TEST(WatchFormats, TimeIsUtcWithMilliseconds)
 
 TEST(WatchFormats, JsonLineOfEachEvent)
 {
-    WatchEvent changed{WatchEventKind::Changed, Device("Press B"), Device("Press A"), {}, {}};
+    WatchEvent changed = Event(WatchEventKind::Changed, Device("Press B"), Device("Press A"));
     changed.previous.netmask = 0xFFFF0000;
     changed.changes = {"netmask", "desc"};
-    WatchEvent conflict{WatchEventKind::Conflict, Device("twin", "02:aa:00:00:00:09"), {}, {}, {}};
+    WatchEvent conflict = Event(WatchEventKind::Conflict, Device("twin", "02:aa:00:00:00:09"));
     conflict.other = Device("first");
     const std::string device =
         R"({"ipaddr": "10.77.0.20", "netmask": "255.255.255.0", "gateway": "10.77.0.1", )"
         R"("iptype": 1, "kind": 1, "macaddr": "02:aa:00:00:00:01", "desc": "Press A", )"
-        R"("type": "TSQ", "sn": "A17"})";
+        R"("type": "TSQ", "sn": "A17", "conflicts_with": [], "on_local_network": true})";
     const struct
     {
         const char* name;
         WatchEvent event;
         std::string line;
     } rows[] = {
-        {"appeared",
-         {WatchEventKind::Appeared, Device("Press A"), {}, {}, {}},
+        {"appeared", Event(WatchEventKind::Appeared, Device("Press A")),
          R"({"time": ")" + TIME + R"(", "event": "appeared", "device": )" + device + "}\n"},
-        {"vanished",
-         {WatchEventKind::Vanished, Device("Press A"), {}, {}, {}},
+        {"vanished", Event(WatchEventKind::Vanished, Device("Press A")),
          R"({"time": ")" + TIME + R"(", "event": "vanished", "device": )" + device + "}\n"},
         {"changed_carries_old_and_new", changed,
          R"({"time": ")" + TIME + R"(", "event": "changed", "device": )" +
@@ -77,7 +85,13 @@ TEST(WatchFormats, JsonLineOfEachEvent)
     for (const auto& row : rows)
         EXPECT_EQ(FormatWatchJsonLine(row.event, TIME), row.line) << row.name;
 
+    conflict.conflictsWith = {{0x0A4D0014, "02:aa:00:00:00:01"}, {0x0A4D0015, "a\"b"}};
+    conflict.onLocalNetwork = false;
     const auto parsed = nlohmann::json::parse(FormatWatchJsonLine(conflict, TIME));
+    EXPECT_EQ(parsed["device"]["conflicts_with"],
+              nlohmann::json::parse(R"([{"ipaddr": "10.77.0.20", "macaddr": "02:aa:00:00:00:01"},
+                                        {"ipaddr": "10.77.0.21", "macaddr": "a\"b"}])"));
+    EXPECT_EQ(parsed["device"]["on_local_network"], false);
     EXPECT_EQ(parsed["event"], "conflict");
     EXPECT_EQ(parsed["device"]["macaddr"], "02:aa:00:00:00:09");
     EXPECT_EQ(parsed["with"]["macaddr"], "02:aa:00:00:00:01");
@@ -107,7 +121,7 @@ TEST(WatchFormats, DeviceTextsAreEscapedAsSearchEscapesThem)
     };
     for (const auto& row : rows)
     {
-        const WatchEvent event{WatchEventKind::Appeared, Device(row.desc), {}, {}, {}};
+        const WatchEvent event = Event(WatchEventKind::Appeared, Device(row.desc));
         const std::string json = FormatWatchJsonLine(event, TIME);
         EXPECT_NE(json.find("\"desc\": " + row.json + ","), std::string::npos)
             << row.name << ": " << json;
@@ -123,11 +137,11 @@ TEST(WatchFormats, DeviceTextsAreEscapedAsSearchEscapesThem)
 
 TEST(WatchFormats, TableLinesLineUpUnderTheHeading)
 {
-    WatchEvent changed{WatchEventKind::Changed, Device("Press B"), Device("Press A"), {}, {}};
+    WatchEvent changed = Event(WatchEventKind::Changed, Device("Press B"), Device("Press A"));
     changed.changes = {"desc"};
     const std::string heading = WatchTableHeading();
     const std::string appeared =
-        FormatWatchTableLine({WatchEventKind::Appeared, Device("Press A"), {}, {}, {}}, TIME);
+        FormatWatchTableLine(Event(WatchEventKind::Appeared, Device("Press A")), TIME);
     EXPECT_EQ(appeared, TIME + "  appeared  10.77.0.20       02:aa:00:00:00:01  TSQ:  Press A\n");
     EXPECT_EQ(FormatWatchTableLine(changed, TIME),
               TIME + "  changed   10.77.0.20       02:aa:00:00:00:01  TSQ:  Press B  (desc Press A "
@@ -136,4 +150,10 @@ TEST(WatchFormats, TableLinesLineUpUnderTheHeading)
     EXPECT_EQ(heading.find("IP ADDRESS"), appeared.find("10.77.0.20"));
     EXPECT_EQ(heading.find("MAC ADDRESS"), appeared.find("02:aa"));
     EXPECT_EQ(heading.find("TYPE"), appeared.find("TSQ"));
+
+    WatchEvent elsewhere = Event(WatchEventKind::Appeared, Device("Press A"));
+    elsewhere.onLocalNetwork = false;
+    EXPECT_EQ(FormatWatchTableLine(elsewhere, TIME),
+              TIME + "  appeared  10.77.0.20       02:aa:00:00:00:01  TSQ:  Press A  (not on this "
+                     "computer's networks)\n");
 }

@@ -213,3 +213,49 @@ TEST(WatchTracker, ComingAndGoingGrowsNothing)
         EXPECT_EQ(appeared, row.newDeviceEachRound ? 2000u : 1u) << row.name;
     }
 }
+
+// Each event says, as the search's list does, which answering devices its device conflicts
+// with and whether it is on this computer's networks.
+TEST(WatchTracker, EventsCarryPartnersAndNetwork)
+{
+    CWatchTracker tracker(1);
+    tracker.SetLocalNetworkTest([](const Device_Description& device)
+                                { return device.macaddr != "far"; });
+    const Device_Description twin = Device(1, "m7");
+    const struct
+    {
+        const char* name;
+        std::vector<Device_Description> replies;
+        std::vector<std::string> events; // kind, MAC text, partners' MAC texts, network
+    } rounds[] = {
+        {"twin_appears",
+         {A, twin},
+         {"appeared m1 [] local", "appeared m7 [] local", "conflict m7 [m1] local"}},
+        {"partner_changes", {Device(1, "m1", "moved"), twin}, {"changed m1 [m7] local"}},
+        {"partner_vanished",
+         {twin, Device(5, "far")},
+         {"appeared far [] elsewhere", "vanished m1 [] local"}},
+        {"returns_alone",
+         {Device(1, "m1", "moved")},
+         {"returned m1 [] local", "conflict m1 [m7] local", "vanished m7 [] local",
+          "vanished far [] elsewhere"}},
+    };
+    for (const auto& round : rounds)
+    {
+        std::vector<WatchEvent> events;
+        tracker.BeginRound();
+        for (const auto& reply : round.replies)
+            tracker.OnReply(reply, events);
+        tracker.EndRound(true, events);
+        std::vector<std::string> said;
+        for (const auto& event : events)
+        {
+            std::string partners;
+            for (const auto& partner : event.conflictsWith)
+                partners += (partners.empty() ? "" : ",") + partner.macaddr;
+            said.push_back(std::string(WatchEventName(event.kind)) + " " + event.device.macaddr +
+                           " [" + partners + "] " + (event.onLocalNetwork ? "local" : "elsewhere"));
+        }
+        EXPECT_EQ(said, round.events) << round.name;
+    }
+}
