@@ -15,6 +15,7 @@
 // the parent takes the moment it reaps the child as the end of the process.
 
 #include "ProcessFigures.h"
+#include "model/ExitWait.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
@@ -353,9 +354,8 @@ int Close(int rounds, unsigned seed)
     }
     const auto slow = std::count_if(
         figures.begin(), figures.end(),
-        [](double ms) {
-            return ms > std::chrono::duration<double, std::milli>(CParvexApp::WORKER_GRACE).count();
-        });
+        [](double ms)
+        { return ms > std::chrono::duration<double, std::milli>(WORKER_GRACE).count(); });
     std::printf("| in process: CParvexApp::Run, Esc   | %2zu of %2d | %7.1f ms | %7.1f ms | "
                 "%7.1f ms | %2zd past the grace |\n",
                 figures.size(), rounds, figures.front(), figures[figures.size() / 2],

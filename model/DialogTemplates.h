@@ -3,6 +3,7 @@
 #include "model/Version.h"
 
 #include <span>
+#include <type_traits>
 
 // The program's dialogs as data: every control with its identifier, kind, text, position and
 // size in dialog units, in template order (which is also the tab order).
@@ -21,29 +22,45 @@ enum class ControlKind
     IPAddress,
 };
 
-// Style notes of a control; several may be combined. Static text without an alignment note
-// is aligned left.
-enum ControlStyle : unsigned
+// Notes on a control; several may be combined. Static text without an alignment note is
+// aligned left. The toolkits turn them into their own styles.
+enum class ControlNote : unsigned
 {
-    CS_NONE = 0,
-    CS_TABSTOP = 1u << 0,
-    CS_READONLY = 1u << 1,
-    CS_ALIGN_CENTER = 1u << 3,
-    CS_ALIGN_RIGHT = 1u << 4,
-    CS_SORTED = 1u << 5,       // drop-down entries kept in order of their text
-    CS_VSCROLL = 1u << 6,      // vertical scroll bar
-    CS_BORDER = 1u << 7,       // edits
-    CS_AUTO_HSCROLL = 1u << 8, // edits scroll sideways instead of refusing text
+    None = 0,
+    TabStop = 1u << 0,
+    ReadOnly = 1u << 1,
+    TextCentred = 1u << 3,
+    TextRight = 1u << 4,
+    Sorted = 1u << 5, // drop-down entries kept in order of their text
+    VerticalScrollBar = 1u << 6,
+    Border = 1u << 7,          // edits
+    ScrollsSideways = 1u << 8, // edits scroll sideways instead of refusing text
 };
 
-// Style notes of a dialog.
-enum DialogStyle : unsigned
+// Notes on a dialog.
+enum class DialogNote : unsigned
 {
-    DS_NONE = 0,
-    DS_CENTRED = 1u << 0,      // centred on the screen when it opens
-    DS_MINIMIZE_BOX = 1u << 1, // has a minimise button
-    DS_APP_WINDOW = 1u << 2,   // a top-level window with a task-bar button
+    None = 0,
+    CentredOnScreen = 1u << 0, // when it opens
+    MinimiseButton = 1u << 1,
+    TaskBarWindow = 1u << 2, // a top-level window with a task-bar button
 };
+
+template <typename Note>
+constexpr Note
+operator|(Note left,
+          Note right) requires std::is_same_v<Note, ControlNote> || std::is_same_v<Note, DialogNote>
+{
+    return static_cast<Note>(static_cast<unsigned>(left) | static_cast<unsigned>(right));
+}
+
+template <typename Note>
+constexpr bool
+Has(Note notes,
+    Note note) requires std::is_same_v<Note, ControlNote> || std::is_same_v<Note, DialogNote>
+{
+    return (static_cast<unsigned>(notes) & static_cast<unsigned>(note)) != 0;
+}
 
 struct ControlTemplate
 {
@@ -54,7 +71,7 @@ struct ControlTemplate
     int nTop;
     int nWidth;
     int nHeight;
-    unsigned nStyle;
+    ControlNote notes;
 };
 
 struct MenuItemTemplate
@@ -70,7 +87,7 @@ struct DialogTemplate
     const char* pszCaption;
     int nWidth; // client area, dialog units
     int nHeight;
-    unsigned nStyle;
+    DialogNote notes;
     int nMenuId;                            // the menu bar's resource id; 0: no menu bar
     std::span<const MenuItemTemplate> menu; // the menu bar's items
     std::span<const ControlTemplate> controls;
@@ -82,6 +99,9 @@ const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& AboutDialogTemplate();
 // Template 129, the Advanced Search and VPN Settings dialog.
 const DialogTemplate& VPNDialogTemplate();
+// The control of `dialog` with identifier `id`; nullptr when it has none.
+const ControlTemplate* FindControl(const DialogTemplate& dialog, int id);
 
-// The program's name and version as the About box shows them.
+// The program's name and version as the About box shows them. "Kelvo" is the product name that
+// users know from the About box and its menu item; the programs and packages are named Parvex.
 constexpr const char* ABOUT_VERSION_TEXT = "Kelvo Version " PARVEX_VERSION_TEXT;

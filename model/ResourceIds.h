@@ -34,6 +34,10 @@ constexpr int ID_HELP_ABOUT = 32772;
 constexpr int ID_SETTINGS_ADVANCED = 32774;
 constexpr int ID_HELP = 57670; // F1
 
+// The device list's right-click menu.
+constexpr int ID_COPY_DEVICE_DETAILS = 32780;
+constexpr int ID_EXPORT_DEVICE_LIST = 32781;
+
 // The system-menu About item, which the Windows window adds. Window managers on Linux give a
 // program no access to its window's system menu, so there About is reached from "Help" only.
 constexpr int IDS_ABOUTBOX = 101;

@@ -1,14 +1,25 @@
 #include "search/WindowGate.h"
 
-CWindowGate::CWindowGate(std::shared_ptr<CWindowOperations> window) : m_pWindow(std::move(window))
+namespace
+{
+std::shared_ptr<CWindowCallQueue> QueueOf(const std::shared_ptr<CWindowOperations>& window)
+{
+    auto queue = window ? window->CallQueue() : nullptr;
+    return queue ? queue : std::make_shared<CWindowCallQueue>();
+}
+} // namespace
+
+CWindowGate::CWindowGate(std::shared_ptr<CWindowOperations> window)
+    : m_pCalls(QueueOf(window)), m_pWindow(std::move(window))
 {
 }
 
 void CWindowGate::Close()
 {
+    m_pCalls->Close();
     std::shared_ptr<CWindowOperations> released;
     {
-        std::lock_guard lock(m_Lock);
+        const std::lock_guard lock(m_Lock);
         released.swap(m_pWindow);
     }
     // `released` goes here, on the closing thread, unless a call under way still holds it.
@@ -16,81 +27,89 @@ void CWindowGate::Close()
 
 bool CWindowGate::IsClosed() const
 {
-    return Target() == nullptr;
+    return m_pCalls->IsClosed();
 }
 
-std::shared_ptr<CWindowOperations> CWindowGate::Target() const
+int CWindowGate::PendingCalls() const
 {
-    // The lock covers only the copy, never a call: a call may wait for the window's thread.
-    std::lock_guard lock(m_Lock);
-    return m_pWindow;
+    return m_pCalls->PendingCalls();
+}
+
+template <typename Apply> bool CWindowGate::Forward(Apply&& apply)
+{
+    std::shared_ptr<CWindowOperations> window;
+    {
+        // Only the copy is locked, never a call: a call may wait for the window's thread.
+        const std::lock_guard lock(m_Lock);
+        window = m_pWindow;
+    }
+    return window && m_pCalls->Call([&] { apply(*window); });
 }
 
 void CWindowGate::SetDlgItemText(int id, const std::string& text)
 {
-    if (const auto window = Target())
-        window->SetDlgItemText(id, text);
+    Forward([&](CWindowOperations& window) { window.SetDlgItemText(id, text); });
 }
 
 int CWindowGate::GetDlgItemText(int id, char* buffer, int capacity)
 {
-    if (const auto window = Target())
-        return window->GetDlgItemText(id, buffer, capacity);
-    if (buffer && capacity > 0)
+    int copied = 0;
+    if (!Forward([&](CWindowOperations& window)
+                 { copied = window.GetDlgItemText(id, buffer, capacity); }) &&
+        buffer && capacity > 0)
         buffer[0] = '\0';
-    return 0;
+    return copied;
 }
 
 void CWindowGate::AddDeviceLine(const std::string& text)
 {
-    if (const auto window = Target())
-        window->AddDeviceLine(text);
+    Forward([&](CWindowOperations& window) { window.AddDeviceLine(text); });
 }
 
 void CWindowGate::SelectDeviceLine(int index)
 {
-    if (const auto window = Target())
-        window->SelectDeviceLine(index);
+    Forward([&](CWindowOperations& window) { window.SelectDeviceLine(index); });
 }
 
 int CWindowGate::GetSelectedDeviceLine()
 {
-    const auto window = Target();
-    return window ? window->GetSelectedDeviceLine() : -1;
+    int selected = -1;
+    Forward([&](CWindowOperations& window) { selected = window.GetSelectedDeviceLine(); });
+    return selected;
 }
 
 void CWindowGate::ResetDeviceLines()
 {
-    if (const auto window = Target())
-        window->ResetDeviceLines();
+    Forward([&](CWindowOperations& window) { window.ResetDeviceLines(); });
 }
 
 int CWindowGate::GetCheck()
 {
-    const auto window = Target();
-    return window ? window->GetCheck() : 0;
+    int state = 0;
+    Forward([&](CWindowOperations& window) { state = window.GetCheck(); });
+    return state;
 }
 
 void CWindowGate::SetCheck(int state)
 {
-    if (const auto window = Target())
-        window->SetCheck(state);
+    Forward([&](CWindowOperations& window) { window.SetCheck(state); });
 }
 
 int CWindowGate::AddString(const std::string& text)
 {
-    const auto window = Target();
-    return window ? window->AddString(text) : -1;
+    int index = -1;
+    Forward([&](CWindowOperations& window) { index = window.AddString(text); });
+    return index;
 }
 
 void CWindowGate::SetCurSel(int index)
 {
-    if (const auto window = Target())
-        window->SetCurSel(index);
+    Forward([&](CWindowOperations& window) { window.SetCurSel(index); });
 }
 
 int CWindowGate::GetCurSel()
 {
-    const auto window = Target();
-    return window ? window->GetCurSel() : -1;
+    int index = -1;
+    Forward([&](CWindowOperations& window) { index = window.GetCurSel(); });
+    return index;
 }

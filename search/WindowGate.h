@@ -1,14 +1,15 @@
 #pragma once
 
+#include "search/WindowCallQueue.h"
 #include "search/WindowOperations.h"
 
 #include <memory>
 #include <mutex>
 
-// Stands between the workers and the real window operations. Once closed it drops every call
-// (reads give empty text, -1, or an unticked box), so a worker that outlives the window never
-// reaches it. Closing never waits: a call already under way keeps its own share of the window
-// operations and finishes on them.
+// The window operations from any thread: each call goes through the window's call queue to its
+// own thread, or runs on the caller's thread when the window has no queue. Closing closes that
+// queue, the one cut-off: from then on every call is dropped (reads give empty text, -1, or an
+// unticked box), so a worker that outlives the window never reaches it. Closing never waits.
 class CWindowGate final : public CWindowOperations
 {
 public:
@@ -16,6 +17,7 @@ public:
 
     void Close();
     bool IsClosed() const;
+    int PendingCalls() const;
 
     void SetDlgItemText(int id, const std::string& text) override;
     int GetDlgItemText(int id, char* buffer, int capacity) override;
@@ -30,9 +32,11 @@ public:
     int GetCurSel() override;
 
 private:
-    // The window operations, or null once closed.
-    std::shared_ptr<CWindowOperations> Target() const;
+    // Applies `apply` to the window on its thread; false when the window is gone.
+    template <typename Apply> bool Forward(Apply&& apply);
 
+    const std::shared_ptr<CWindowCallQueue> m_pCalls;
     mutable std::mutex m_Lock;
+    // Released at close; a call under way keeps its own share.
     std::shared_ptr<CWindowOperations> m_pWindow;
 };

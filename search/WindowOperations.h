@@ -1,15 +1,25 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-// The only way the core reads and changes the main window's controls. Any thread may call
-// these; an implementation carries each call out on its window's thread and returns when it
-// has been applied, so one thread's calls take effect in the order made. A selection made or
-// cleared here never raises the window's selection-change handler.
+class CWindowCallQueue;
+
+// On Windows, user32 makes macros of two of these names: a file that sees both the Windows API
+// and this interface includes the Windows headers through platform/WindowsHeaders.h.
+
+// The only way the core reads and changes the main window's controls. The core calls them
+// through CWindowGate, from any thread; a window whose controls belong to one thread gives the
+// gate its call queue, and then its own operations run on that thread alone. A selection made
+// or cleared here never raises the window's selection-change handler.
 class CWindowOperations
 {
 public:
     virtual ~CWindowOperations() = default;
+
+    // The queue that carries other threads' calls to the window's thread; null when any
+    // thread may apply the operations itself.
+    virtual std::shared_ptr<CWindowCallQueue> CallQueue() { return nullptr; }
 
     // Any control, by identifier.
     virtual void SetDlgItemText(int id, const std::string& text) = 0;

@@ -1,5 +1,7 @@
 #include "testkit/RecordingWindow.h"
 
+#include "model/DialogTemplates.h"
+#include "model/DropDownOrder.h"
 #include "search/ControlIds.h"
 
 #include <algorithm>
@@ -127,12 +129,13 @@ int CRecordingWindow::AddString(const std::string& text)
     std::lock_guard lock(m_Lock);
     std::string call = "AddString " + text;
     Before(call);
-    // The drop-down list is sorted: the entry goes to its place, and a selection moves with
+    // The entry goes where the main window's template puts it, and a selection moves with
     // its entry.
     auto& entries = m_State.comboEntries;
-    const auto place = std::upper_bound(entries.begin(), entries.end(), text);
-    const int index = static_cast<int>(place - entries.begin());
-    entries.insert(place, text);
+    const ControlTemplate* combo = FindControl(MainDialogTemplate(), IDC_ACTION_COMBO);
+    const int index =
+        DropDownInsertIndex(entries, text, combo && Has(combo->notes, ControlNote::Sorted));
+    entries.insert(entries.begin() + index, text);
     if (m_State.comboSelection >= index)
         ++m_State.comboSelection;
     Record(std::move(call));

@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 namespace
 {
 constexpr int DEVICE_COUNT = 200;
-// Once the window is closed the program waits CParvexApp::WORKER_GRACE (100 ms) for workers and
+// Once the window is closed the program waits the model's WORKER_GRACE (100 ms) for workers and
 // then ends anyway. Every worker wait it could wrongly sit out is 2 s or longer (a reply wait,
 // the reset's 3 s pause, a failed cycle's 5 s pause), so an end within this bound shows that
 // none was waited for, with room for a slow sanitizer build.

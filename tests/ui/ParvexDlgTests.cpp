@@ -7,6 +7,7 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ExitWait.h"
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetworkTest.h"
@@ -187,11 +188,11 @@ void CParvexDlgTests::enterAndEscape()
     {
         QVERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), result);
-        QVERIFY(dlg->Operations()->IsDetached());
+        QVERIFY(dlg->State()->IsWindowClosed());
         return;
     }
     QVERIFY(dlg->isVisible());
-    QVERIFY(!dlg->Operations()->IsDetached());
+    QVERIFY(!dlg->State()->IsWindowClosed());
     if (focusId == IDC_SEARCH_BUTTON)
     {
         QVERIFY(dlg->State()->GetStopSearch());
@@ -225,7 +226,7 @@ void CParvexDlgTests::escapeWithTheDropDownOpenClosesOnlyTheList()
     QTest::keyClick(combo->view(), Qt::Key_Escape);
     QTRY_VERIFY(!combo->view()->isVisible());
     QVERIFY(dlg->isVisible());
-    QVERIFY(!dlg->Operations()->IsDetached());
+    QVERIFY(!dlg->State()->IsWindowClosed());
     QCOMPARE(combo->currentText(), QString("Locate"));
 }
 
@@ -439,11 +440,11 @@ void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!dlg->isVisible());
-    QVERIFY(dlg->Operations()->IsDetached());
+    QVERIFY(dlg->State()->IsWindowClosed());
     // What the program does after the window: it waits only briefly, not for the 2 s wait.
     QElapsedTimer clock;
     clock.start();
-    CParvexApp::WaitBrieflyForWorkers(*state);
+    WaitBrieflyForWorkers(*state);
     const qint64 waited = clock.elapsed();
     QVERIFY2(waited < 1000, qPrintable(QString("waited %1 ms").arg(waited)));
 

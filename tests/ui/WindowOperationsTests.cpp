@@ -1,11 +1,12 @@
-// The window operations on a window built from the main template: what each does, the
-// selection rule, calls from workers (in order, also while a modal dialog is open), and
-// what happens once the window is detached.
+// The window operations on a window built from the main template, reached as the core reaches
+// them, through a gate: what each does, the selection rule, calls from workers (in order, also
+// while a modal dialog is open), and what happens once the gate is closed.
 
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "search/ControlIds.h"
+#include "search/WindowGate.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/QtWindowOperations.h"
 #include "ui/qt/TemplateDialog.h"
@@ -32,8 +33,11 @@ using Clock = std::chrono::steady_clock;
 
 struct CWindow
 {
-    CWindow() : operations(std::make_shared<CQtWindowOperations>(dialog)) {}
-    ~CWindow() { operations->Detach(); }
+    CWindow()
+        : operations(std::make_shared<CWindowGate>(std::make_shared<CQtWindowOperations>(dialog)))
+    {
+    }
+    ~CWindow() { operations->Close(); }
 
     QListWidget* List() const { return dialog.Item<QListWidget>(IDC_DEVICE_LIST); }
     QString Text(int id) const { return uitest::ControlText(dialog.GetDlgItem(id)); }
@@ -46,7 +50,7 @@ struct CWindow
     }
 
     CTemplateDialog dialog{MainDialogTemplate()};
-    std::shared_ptr<CQtWindowOperations> operations;
+    std::shared_ptr<CWindowGate> operations;
 };
 
 std::string ReadText(CWindowOperations& operations, int id, int capacity)
@@ -77,8 +81,8 @@ private slots:
     void dropDownKeepsEntriesSorted();
     void workerCallsRunOnTheWindowThreadInOrder();
     void workerCallsRunWhileAModalDialogIsOpen();
-    void afterDetachCallsReturnAtOnce();
-    void detachWakesAWaitingWorker();
+    void afterCloseCallsReturnAtOnce();
+    void closeWakesAWaitingWorker();
 };
 
 void CWindowOperationsTests::setTextReachesEachKindOfControl_data()
@@ -332,7 +336,7 @@ void CWindowOperationsTests::workerCallsRunWhileAModalDialogIsOpen()
     QCOMPARE(lastSelection.load(), 1);
 }
 
-void CWindowOperationsTests::afterDetachCallsReturnAtOnce()
+void CWindowOperationsTests::afterCloseCallsReturnAtOnce()
 {
     CWindow window;
     window.dialog.Item<QLineEdit>(IDC_RESET_MAC)->setText("02:1a:2b:3c:4d:5e");
@@ -341,8 +345,8 @@ void CWindowOperationsTests::afterDetachCallsReturnAtOnce()
     window.operations->SetCheck(1);
     window.operations->AddString("Locate");
     window.operations->SetCurSel(0);
-    window.operations->Detach();
-    QVERIFY(window.operations->IsDetached());
+    window.operations->Close();
+    QVERIFY(window.operations->IsClosed());
 
     // The window thread does not serve events while the worker runs: a call that posted and
     // waited would never return, so returning at all shows that nothing was posted.
@@ -384,10 +388,10 @@ void CWindowOperationsTests::afterDetachCallsReturnAtOnce()
     QCOMPARE(window.operations->GetSelectedDeviceLine(), -1);
 }
 
-void CWindowOperationsTests::detachWakesAWaitingWorker()
+void CWindowOperationsTests::closeWakesAWaitingWorker()
 {
     auto window = std::make_unique<CWindow>();
-    std::shared_ptr<CQtWindowOperations> operations = window->operations;
+    std::shared_ptr<CWindowGate> operations = window->operations;
     int selected = 7;
     auto done =
         std::async(std::launch::async,
@@ -403,11 +407,11 @@ void CWindowOperationsTests::detachWakesAWaitingWorker()
     QCOMPARE(operations->PendingCalls(), 1);
     QVERIFY(done.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout);
 
-    operations->Detach();
+    operations->Close();
     QVERIFY(done.wait_for(std::chrono::seconds(2)) == std::future_status::ready);
     QCOMPARE(selected, -1);
     QCOMPARE(operations->PendingCalls(), 0);
-    // The posted call finds the window detached and does nothing.
+    // The posted wake finds the queue closed and runs nothing.
     QCoreApplication::processEvents();
     QCOMPARE(window->Text(IDC_STATUS), QString());
     // And the window may go with the call still queued for it.

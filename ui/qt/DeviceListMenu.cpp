@@ -1,6 +1,8 @@
 #include "ui/qt/DeviceListMenu.h"
 
 #include "model/DeviceFormats.h"
+#include "model/DeviceListMenu.h"
+#include "model/ResourceIds.h"
 #include "search/ParvexState.h"
 #include "ui/qt/ProgramHelp.h"
 
@@ -12,14 +14,34 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStringList>
+
+namespace
+{
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// "CSV files (*.csv);;All files (*)"
+QString ExportFilter()
+{
+    QStringList types;
+    for (const ExportFileType& type : ExportFileTypes())
+    {
+        const QString pattern = type.pszPattern ? Latin1(type.pszPattern) : QStringLiteral("*");
+        types << QStringLiteral("%1 (%2)").arg(Latin1(type.pszName), pattern);
+    }
+    return types.join(QStringLiteral(";;"));
+}
+} // namespace
 
 QString AskExportPath(QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Export Device List"), QString(),
-                       QStringLiteral("CSV files (*.csv);;All files (*)"));
+    QFileDialog dialog(owner, Latin1(EXPORT_DIALOG_TITLE), QString(), ExportFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("devices.csv"));
+    dialog.setDefaultSuffix(Latin1(EXPORT_DEFAULT_EXTENSION));
+    dialog.selectFile(Latin1(EXPORT_DEFAULT_FILE_NAME));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -28,17 +50,22 @@ QString AskExportPath(QWidget* owner)
 CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState> state,
                                  QWidget& owner)
     : QObject(&owner), m_List(list), m_pState(std::move(state)), m_Owner(owner),
-      m_pMenu(new QMenu(&list)),
-      m_pCopyAction(m_pMenu->addAction(QStringLiteral("Copy Device Details"))),
-      m_pExportAction(m_pMenu->addAction(QStringLiteral("Export Device List...")))
+      m_pMenu(new QMenu(&list))
 {
     m_ChooseExportPath = AskExportPath;
-
-    m_pCopyAction->setShortcut(QKeySequence::Copy);
-    m_pCopyAction->setShortcutContext(Qt::WidgetShortcut);
-    list.addAction(m_pCopyAction); // Ctrl+C works in the list without opening the menu
-    connect(m_pCopyAction, &QAction::triggered, this, [this] { OnCopyDeviceDetails(); });
-    connect(m_pExportAction, &QAction::triggered, this, [this] { OnExportDeviceList(); });
+    for (const DeviceListMenuItem& item : DeviceListMenuItems())
+    {
+        QAction* action = m_pMenu->addAction(Latin1(item.pszText));
+        if (item.pszShortcut)
+        {
+            action->setShortcut(QKeySequence(Latin1(item.pszShortcut)));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            list.addAction(action); // the shortcut works in the list without opening the menu
+        }
+        const int command = item.nCommand;
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        (command == ID_COPY_DEVICE_DETAILS ? m_pCopyAction : m_pExportAction) = action;
+    }
 
     list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&list, &QWidget::customContextMenuRequested, this,
@@ -47,6 +74,14 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
                 UpdateActions();
                 m_pMenu->popup(m_List.viewport()->mapToGlobal(at));
             });
+}
+
+void CDeviceListMenu::OnCommand(int command)
+{
+    if (command == ID_COPY_DEVICE_DETAILS)
+        OnCopyDeviceDetails();
+    else if (command == ID_EXPORT_DEVICE_LIST)
+        OnExportDeviceList();
 }
 
 void CDeviceListMenu::UpdateActions()

@@ -12,8 +12,8 @@ class QListWidget;
 class QMenu;
 class QWidget;
 
-// The export's save dialog: "devices.csv" offered, and a name typed without an extension
-// saved as .csv, as Windows' save dialog does. Empty when the user cancels.
+// The export's save dialog: the model's default name offered, and a name typed without an
+// extension given the model's, as Windows' save dialog does. Empty when the user cancels.
 QString AskExportPath(QWidget* owner);
 
 // The device list's context menu: "Copy Device Details" (also Ctrl+C in the list) puts the
@@ -29,6 +29,8 @@ public:
 
     CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState> state, QWidget& owner);
 
+    // A command of the menu, by its identifier.
+    void OnCommand(int command);
     void OnCopyDeviceDetails();
     void OnExportDeviceList();
 
@@ -42,7 +44,7 @@ private:
     std::shared_ptr<CParvexState> m_pState;
     QWidget& m_Owner;
     QMenu* m_pMenu;
-    QAction* m_pCopyAction;
-    QAction* m_pExportAction;
+    QAction* m_pCopyAction = nullptr;
+    QAction* m_pExportAction = nullptr;
     ChooseExportPath m_ChooseExportPath;
 };

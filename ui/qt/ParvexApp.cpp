@@ -1,5 +1,6 @@
 #include "ui/qt/ParvexApp.h"
 
+#include "model/ExitWait.h"
 #include "model/ResourceIds.h"
 #include "model/Version.h"
 #include "ui/qt/AboutDlg.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -72,19 +72,9 @@ bool CParvexApp::InitInstance()
         dlg.DoModal();
         state = dlg.State();
     }
-    // The window has cut every worker off; one may still sit in a reply wait of up to 2 s,
-    // and nothing it does from now on can be seen, so the program does not wait for it.
-    if (!WaitBrieflyForWorkers(*state))
-    {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    // The window has cut every worker off; one may still sit in a reply wait of up to 2 s.
+    EndAfterWindow(*state);
     return false;
-}
-
-bool CParvexApp::WaitBrieflyForWorkers(CParvexState& state)
-{
-    return state.Workers().WaitForAll(WORKER_GRACE);
 }
 
 void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)

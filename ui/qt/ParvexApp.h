@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
 class CParvexDlg;
-class CParvexState;
 class QWidget;
 
 // The application: starts the toolkit, runs the main window modally and ends the program
@@ -14,10 +12,6 @@ class QWidget;
 class CParvexApp
 {
 public:
-    // How long the program waits, once the window has gone, for workers to end by themselves
-    // before it ends anyway; a worker blocked in its 2 s reply wait must not delay the exit.
-    static constexpr std::chrono::milliseconds WORKER_GRACE{100};
-
     // The program: returns the exit code, or ends the process itself when workers still run.
     int Run(int argc, char** argv);
     // --version and --help (the only argument): prints the answer and returns the exit code;
@@ -29,7 +23,4 @@ public:
     // The commands of the menu bar and F1 that the main window has no entry for.
     static void OnCmdMsg(int command, CParvexDlg& mainDlg);
     static void OnAppAbout(QWidget* owner);
-
-    // After the window has closed: true when every worker ended within WORKER_GRACE.
-    static bool WaitBrieflyForWorkers(CParvexState& state);
 };

@@ -20,8 +20,8 @@ CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
     : CTemplateDialog(MainDialogTemplate(), parent)
 {
     DoDataExchange();
-    m_pOperations = std::make_shared<CQtWindowOperations>(*this);
-    m_pState = CParvexState::Create(m_pOperations, network.hostAddresses, network.nDiscoveryPort);
+    m_pState = CParvexState::Create(std::make_shared<CQtWindowOperations>(*this),
+                                    network.hostAddresses, network.nDiscoveryPort);
 
     connect(m_SearchButton, &QPushButton::clicked, this, [this] { OnSearchButtonClicked(); });
     // A selection made by a window operation is made with this signal blocked, so only the
@@ -144,8 +144,7 @@ void CParvexDlg::CutOffWorkers()
     if (m_bCutOff)
         return;
     m_bCutOff = true;
-    // First the operations: from here on no call posts to this window, and a worker waiting
-    // for one wakes up. Then the state: the close signal ends pauses and tells workers to go.
-    m_pOperations->Detach();
+    // From here on no call reaches this window, a worker waiting for one wakes up, and the
+    // close signal ends pauses and tells workers to go.
     m_pState->Close();
 }

@@ -10,7 +10,6 @@
 #include <memory>
 
 class CDeviceListMenu;
-class CQtWindowOperations;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -38,7 +37,6 @@ public:
     ~CParvexDlg() override;
 
     const std::shared_ptr<CParvexState>& State() const { return m_pState; }
-    const std::shared_ptr<CQtWindowOperations>& Operations() const { return m_pOperations; }
     const ActionTable& Actions() const { return m_Actions; }
     CDeviceListMenu& DeviceListMenu() { return *m_pDeviceListMenu; }
 
@@ -70,7 +68,6 @@ private:
     void CutOffWorkers();
 
     ActionTable m_Actions{};
-    std::shared_ptr<CQtWindowOperations> m_pOperations;
     std::shared_ptr<CParvexState> m_pState;
     bool m_bCutOff = false;
 

@@ -1,6 +1,8 @@
 #include "ui/qt/QtWindowOperations.h"
 
+#include "model/DropDownOrder.h"
 #include "search/ControlIds.h"
+#include "search/WindowCallQueue.h"
 #include "ui/qt/TemplateDialog.h"
 
 #include <QAbstractButton>
@@ -11,11 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -65,6 +68,22 @@ QListWidget* DeviceListBox(CTemplateDialog& window)
 // for longer than a post, and Qt delivers events with its queue unlocked, so it cannot deadlock.
 std::mutex g_PostOrder;
 
+bool PostToWindowThread(QObject& window, std::function<void()> runPending)
+{
+    const std::lock_guard<std::mutex> posting(g_PostOrder);
+    return QMetaObject::invokeMethod(
+        &window,
+        [runPending = std::move(runPending)]
+        {
+            // Taken before the captures are read: see g_PostOrder.
+            {
+                const std::lock_guard<std::mutex> posted(g_PostOrder);
+            }
+            runPending();
+        },
+        Qt::QueuedConnection);
+}
+
 // A burst of replies adds one line per pass of the event loop. Drawing the list after each
 // line made the window the slow end of a large search (10,000 lines took seconds, and the
 // worker waits for each), so while lines keep coming the list is drawn at most once every
@@ -81,118 +100,25 @@ void HoldRepaint(QListWidget* list)
 } // namespace
 
 CQtWindowOperations::CQtWindowOperations(CTemplateDialog& window)
-    : m_pWindow(&window), m_pWindowThread(window.thread())
+    : m_Window(window), m_pCalls(std::make_shared<CWindowCallQueue>(
+                            [&window](std::function<void()> runPending)
+                            { return PostToWindowThread(window, std::move(runPending)); }))
 {
-}
-
-void CQtWindowOperations::Detach()
-{
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        m_pWindow = nullptr;
-    }
-    m_Finished.notify_all();
-}
-
-bool CQtWindowOperations::IsDetached() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_pWindow == nullptr;
-}
-
-int CQtWindowOperations::PendingCalls() const
-{
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_nPending;
-}
-
-bool CQtWindowOperations::Run(std::function<void(CTemplateDialog&)> work)
-{
-    if (QThread::currentThread() == m_pWindowThread)
-    {
-        // Only the window thread detaches, so the window cannot go while `work` runs here.
-        CTemplateDialog* window = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(m_Lock);
-            window = m_pWindow;
-        }
-        if (!window)
-            return false;
-        work(*window);
-        return true;
-    }
-
-    auto call = std::make_shared<CPendingCall>();
-    call->work = std::move(work);
-    std::unique_lock<std::mutex> lock(m_Lock);
-    if (!m_pWindow)
-        return false;
-    // Posting under the lock: Detach takes it too, so the window cannot be destroyed between
-    // the check above and the post. A posted call that the window never runs is dropped with it.
-    auto self = shared_from_this();
-    {
-        const std::lock_guard<std::mutex> posting(g_PostOrder);
-        QMetaObject::invokeMethod(
-            m_pWindow,
-            [self, call]
-            {
-                // Taken before the captures are read: see g_PostOrder.
-                {
-                    const std::lock_guard<std::mutex> posted(g_PostOrder);
-                }
-                self->Execute(call);
-            },
-            Qt::QueuedConnection);
-    }
-    ++m_nPending;
-    m_Finished.wait(lock, [&] { return call->bDone || !m_pWindow; });
-    --m_nPending;
-    return call->bDone;
-}
-
-void CQtWindowOperations::Execute(const std::shared_ptr<CPendingCall>& call)
-{
-    CTemplateDialog* window = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        window = m_pWindow;
-    }
-    // After a detach the caller has gone and the references `work` holds to its values with it.
-    if (!window)
-        return;
-    // The caller still waits: it is released only by bDone or by a detach, and a detach can
-    // happen only on this thread, after `work` has returned.
-    call->work(*window);
-    {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        call->bDone = true;
-    }
-    m_Finished.notify_all();
 }
 
 void CQtWindowOperations::SetDlgItemText(int id, const std::string& text)
 {
-    const QString value = FromBytes(text);
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (QWidget* control = window.GetDlgItem(id))
-                SetControlText(control, value);
-        });
+    if (QWidget* control = m_Window.GetDlgItem(id))
+        SetControlText(control, FromBytes(text));
 }
 
 int CQtWindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
 {
     if (!buffer || capacity <= 0)
         return 0;
-    buffer[0] = '\0';
     QByteArray bytes;
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (const QWidget* control = window.GetDlgItem(id))
-                bytes = ControlText(control).toLatin1();
-        });
+    if (const QWidget* control = m_Window.GetDlgItem(id))
+        bytes = ControlText(control).toLatin1();
     const int copied = std::min(static_cast<int>(bytes.size()), capacity - 1);
     std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(copied));
     buffer[copied] = '\0';
@@ -201,126 +127,81 @@ int CQtWindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
 
 void CQtWindowOperations::AddDeviceLine(const std::string& text)
 {
-    const QString line = FromBytes(text);
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            QListWidget* list = DeviceListBox(window);
-            const QSignalBlocker quiet(list);
-            // A list item's text is never read as markup, so a description stays what it says.
-            list->addItem(line);
-            HoldRepaint(list);
-        });
+    QListWidget* list = DeviceListBox(m_Window);
+    const QSignalBlocker quiet(list);
+    // A list item's text is never read as markup, so a description stays what it says.
+    list->addItem(FromBytes(text));
+    HoldRepaint(list);
 }
 
 void CQtWindowOperations::SelectDeviceLine(int index)
 {
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            QListWidget* list = DeviceListBox(window);
-            // Only the user's selection raises the selection-change handler.
-            const QSignalBlocker quiet(list);
-            if (index >= 0 && index < list->count())
-            {
-                list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-                list->scrollToItem(list->item(index));
-            }
-            else
-            {
-                list->clearSelection();
-            }
-        });
+    QListWidget* list = DeviceListBox(m_Window);
+    // Only the user's selection raises the selection-change handler.
+    const QSignalBlocker quiet(list);
+    if (index >= 0 && index < list->count())
+    {
+        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        list->scrollToItem(list->item(index));
+    }
+    else
+    {
+        list->clearSelection();
+    }
 }
 
 int CQtWindowOperations::GetSelectedDeviceLine()
 {
-    int selected = -1;
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            const QModelIndexList rows = DeviceListBox(window)->selectionModel()->selectedIndexes();
-            if (!rows.isEmpty())
-                selected = rows.first().row();
-        });
-    return selected;
+    const QModelIndexList rows = DeviceListBox(m_Window)->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void CQtWindowOperations::ResetDeviceLines()
 {
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            QListWidget* list = DeviceListBox(window);
-            const QSignalBlocker quiet(list);
-            list->clear();
-        });
+    QListWidget* list = DeviceListBox(m_Window);
+    const QSignalBlocker quiet(list);
+    list->clear();
 }
 
 int CQtWindowOperations::GetCheck()
 {
-    int state = 0;
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (const auto* check = window.Item<QCheckBox>(IDC_NEW_WINDOW))
-                state = check->isChecked() ? 1 : 0;
-        });
-    return state;
+    const auto* check = m_Window.Item<QCheckBox>(IDC_NEW_WINDOW);
+    return check && check->isChecked() ? 1 : 0;
 }
 
 void CQtWindowOperations::SetCheck(int state)
 {
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (auto* check = window.Item<QCheckBox>(IDC_NEW_WINDOW))
-                check->setChecked(state != 0);
-        });
+    if (auto* check = m_Window.Item<QCheckBox>(IDC_NEW_WINDOW))
+        check->setChecked(state != 0);
 }
 
 int CQtWindowOperations::AddString(const std::string& text)
 {
-    const QString entry = FromBytes(text);
-    int index = -1;
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            auto* combo = window.Item<QComboBox>(IDC_ACTION_COMBO);
-            if (!combo)
-                return;
-            // A sorted list: the new entry goes before the first one that sorts after it.
-            index = 0;
-            while (index < combo->count() &&
-                   QString::compare(combo->itemText(index), entry, Qt::CaseInsensitive) <= 0)
-                ++index;
-            const QSignalBlocker quiet(combo);
-            combo->insertItem(index, entry);
-        });
+    auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO);
+    if (!combo)
+        return -1;
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries.push_back(combo->itemText(i).toLatin1().toStdString());
+    const ControlTemplate* control = FindControl(m_Window.Template(), IDC_ACTION_COMBO);
+    const int index =
+        DropDownInsertIndex(entries, text, control && Has(control->notes, ControlNote::Sorted));
+    const QSignalBlocker quiet(combo);
+    combo->insertItem(index, FromBytes(text));
     return index;
 }
 
 void CQtWindowOperations::SetCurSel(int index)
 {
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (auto* combo = window.Item<QComboBox>(IDC_ACTION_COMBO))
-            {
-                const QSignalBlocker quiet(combo);
-                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-            }
-        });
+    if (auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO))
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
 }
 
 int CQtWindowOperations::GetCurSel()
 {
-    int index = -1;
-    Run(
-        [&](CTemplateDialog& window)
-        {
-            if (const auto* combo = window.Item<QComboBox>(IDC_ACTION_COMBO))
-                index = combo->currentIndex();
-        });
-    return index;
+    const auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO);
+    return combo ? combo->currentIndex() : -1;
 }

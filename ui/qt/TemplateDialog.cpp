@@ -21,11 +21,11 @@
 
 namespace
 {
-Qt::Alignment StaticAlignment(unsigned style)
+Qt::Alignment StaticAlignment(ControlNote style)
 {
-    if (style & CS_ALIGN_CENTER)
+    if (Has(style, ControlNote::TextCentred))
         return Qt::AlignHCenter | Qt::AlignTop;
-    if (style & CS_ALIGN_RIGHT)
+    if (Has(style, ControlNote::TextRight))
         return Qt::AlignRight | Qt::AlignTop;
     return Qt::AlignLeft | Qt::AlignTop;
 }
@@ -43,8 +43,8 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
 {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    flags |= (m_Template.nStyle & DS_APP_WINDOW) ? Qt::Window : Qt::Dialog;
-    if (m_Template.nStyle & DS_MINIMIZE_BOX)
+    flags |= Has(m_Template.notes, DialogNote::TaskBarWindow) ? Qt::Window : Qt::Dialog;
+    if (Has(m_Template.notes, DialogNote::MinimiseButton))
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromLatin1(m_Template.pszCaption));
@@ -99,16 +99,17 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         // every line again on each pass, batches only walk the new ones.
         list->setLayoutMode(QListView::Batched);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy((control.nStyle & CS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                       : Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Has(control.notes, ControlNote::VerticalScrollBar)
+                                             ? Qt::ScrollBarAsNeeded
+                                             : Qt::ScrollBarAlwaysOff);
         widget = list;
         break;
     }
     case ControlKind::Edit:
     {
         auto* edit = new QLineEdit(m_pClient);
-        edit->setReadOnly((control.nStyle & CS_READONLY) != 0);
-        edit->setFrame((control.nStyle & CS_BORDER) != 0);
+        edit->setReadOnly(Has(control.notes, ControlNote::ReadOnly));
+        edit->setFrame(Has(control.notes, ControlNote::Border));
         edit->setText(text);
         widget = edit;
         break;
@@ -139,7 +140,7 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
     {
         auto* label = new QLabel(m_pClient);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(StaticAlignment(control.nStyle));
+        label->setAlignment(StaticAlignment(control.notes));
         label->setWordWrap(true);
         label->setText(text);
         widget = label;
@@ -184,7 +185,7 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         widget->setGeometry(geometry);
     }
 
-    const bool tabStop = (control.nStyle & CS_TABSTOP) != 0;
+    const bool tabStop = Has(control.notes, ControlNote::TabStop);
     if (control.kind != ControlKind::IPAddress)
         widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
     widget->setProperty("controlId", control.nId);
@@ -246,7 +247,7 @@ void CTemplateDialog::setVisible(bool visible)
             }
         }
         adjustSize();
-        if (m_Template.nStyle & DS_CENTRED)
+        if (Has(m_Template.notes, DialogNote::CentredOnScreen))
             CentreOnScreen();
     }
     QDialog::setVisible(visible);

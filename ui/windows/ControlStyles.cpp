@@ -2,11 +2,11 @@
 
 namespace
 {
-DWORD StaticAlignment(unsigned style)
+DWORD StaticAlignment(ControlNote style)
 {
-    if (style & CS_ALIGN_CENTER)
+    if (Has(style, ControlNote::TextCentred))
         return SS_CENTER;
-    if (style & CS_ALIGN_RIGHT)
+    if (Has(style, ControlNote::TextRight))
         return SS_RIGHT;
     return SS_LEFT;
 }
@@ -14,13 +14,13 @@ DWORD StaticAlignment(unsigned style)
 
 Win32ControlStyle ControlStyleOf(const ControlTemplate& control)
 {
-    const unsigned notes = control.nStyle;
+    const ControlNote notes = control.notes;
     DWORD style = WS_CHILD | WS_VISIBLE;
-    if (notes & CS_TABSTOP)
+    if (Has(notes, ControlNote::TabStop))
         style |= WS_TABSTOP;
-    if (notes & CS_VSCROLL)
+    if (Has(notes, ControlNote::VerticalScrollBar))
         style |= WS_VSCROLL;
-    if (notes & CS_BORDER)
+    if (Has(notes, ControlNote::Border))
         style |= WS_BORDER;
 
     switch (control.kind)
@@ -30,9 +30,9 @@ Win32ControlStyle ControlStyleOf(const ControlTemplate& control)
         // height is the template's, not cut down to whole lines.
         return {L"LISTBOX", style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0};
     case ControlKind::Edit:
-        if (notes & CS_READONLY)
+        if (Has(notes, ControlNote::ReadOnly))
             style |= ES_READONLY;
-        if (notes & CS_AUTO_HSCROLL)
+        if (Has(notes, ControlNote::ScrollsSideways))
             style |= ES_AUTOHSCROLL;
         return {L"EDIT", style | ES_LEFT, 0};
     case ControlKind::PushButton:
@@ -47,7 +47,7 @@ Win32ControlStyle ControlStyleOf(const ControlTemplate& control)
     case ControlKind::CheckBox:
         return {L"BUTTON", style | BS_AUTOCHECKBOX, 0};
     case ControlKind::DropDownList:
-        if (notes & CS_SORTED)
+        if (Has(notes, ControlNote::Sorted))
             style |= CBS_SORT;
         return {L"COMBOBOX", style | CBS_DROPDOWNLIST, 0};
     case ControlKind::Icon:
@@ -61,14 +61,14 @@ Win32ControlStyle ControlStyleOf(const ControlTemplate& control)
 DWORD DialogStyleOf(const DialogTemplate& dialog)
 {
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT;
-    if (dialog.nStyle & DS_CENTRED)
+    if (Has(dialog.notes, DialogNote::CentredOnScreen))
         style |= DS_CENTER;
-    if (dialog.nStyle & DS_MINIMIZE_BOX)
+    if (Has(dialog.notes, DialogNote::MinimiseButton))
         style |= WS_MINIMIZEBOX;
     return style;
 }
 
 DWORD DialogExStyleOf(const DialogTemplate& dialog)
 {
-    return (dialog.nStyle & DS_APP_WINDOW) ? WS_EX_APPWINDOW : 0;
+    return Has(dialog.notes, DialogNote::TaskBarWindow) ? WS_EX_APPWINDOW : 0;
 }

@@ -1,6 +1,8 @@
 #include "ui/windows/DeviceListMenu.h"
 
 #include "model/DeviceFormats.h"
+#include "model/DeviceListMenu.h"
+#include "model/ResourceIds.h"
 #include "platform/SystemErrorText.h"
 #include "search/ParvexState.h"
 #include "ui/windows/TemplateDialog.h"
@@ -11,17 +13,31 @@
 
 namespace
 {
+// "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", ending with a second zero.
+std::string ExportFilter()
+{
+    std::string filter;
+    for (const ExportFileType& type : ExportFileTypes())
+    {
+        const std::string pattern = type.pszPattern ? type.pszPattern : "*.*";
+        filter += std::string(type.pszName) + " (" + pattern + ")" + '\0' + pattern + '\0';
+    }
+    return filter;
+}
+
 std::string ChooseExportPath(HWND owner)
 {
-    char path[MAX_PATH] = "devices.csv";
+    char path[MAX_PATH] = {};
+    std::strncpy(path, EXPORT_DEFAULT_FILE_NAME, MAX_PATH - 1);
+    const std::string filter = ExportFilter();
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    dialog.lpstrFilter = filter.c_str(); // the string's own zero ends the list
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = "Export Device List";
-    dialog.lpstrDefExt = "csv";
+    dialog.lpstrTitle = EXPORT_DIALOG_TITLE;
+    dialog.lpstrDefExt = EXPORT_DEFAULT_EXTENSION;
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     return ::GetSaveFileNameA(&dialog) ? std::string(path) : std::string();
 }
@@ -66,10 +82,15 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
     const bool listed = m_pState->HasDevices();
-    ::AppendMenuA(menu, MF_STRING | (selected ? 0 : MF_GRAYED), ID_COPY_DEVICE_DETAILS,
-                  "Copy Device Details\tCtrl+C");
-    ::AppendMenuA(menu, MF_STRING | (listed ? 0 : MF_GRAYED), ID_EXPORT_DEVICE_LIST,
-                  "Export Device List...");
+    for (const DeviceListMenuItem& item : DeviceListMenuItems())
+    {
+        const bool enabled = item.nCommand == ID_COPY_DEVICE_DETAILS ? selected : listed;
+        std::string text = item.pszText;
+        if (item.pszShortcut)
+            text += std::string("\t") + item.pszShortcut;
+        ::AppendMenuA(menu, MF_STRING | (enabled ? 0 : MF_GRAYED),
+                      static_cast<UINT_PTR>(item.nCommand), text.c_str());
+    }
     const int command = static_cast<int>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hOwner, nullptr));
     ::DestroyMenu(menu);

@@ -14,9 +14,6 @@ class CParvexState;
 class CDeviceListMenu
 {
 public:
-    static constexpr int ID_COPY_DEVICE_DETAILS = 32780;
-    static constexpr int ID_EXPORT_DEVICE_LIST = 32781;
-
     CDeviceListMenu(HWND owner, HWND list, std::shared_ptr<CParvexState> state);
 
     // WM_CONTEXTMENU from the list; `screen` is (-1, -1) when it came from the keyboard.

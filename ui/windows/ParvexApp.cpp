@@ -1,13 +1,11 @@
 #include "ui/windows/ParvexApp.h"
 
+#include "model/ExitWait.h"
 #include "model/ResourceIds.h"
 #include "search/ParvexState.h"
 #include "ui/windows/AboutDlg.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/ProgramHelp.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 int CParvexApp::Run()
 {
@@ -29,19 +27,10 @@ bool CParvexApp::InitInstance()
         dlg.DoModal();
         state = dlg.State();
     }
-    // The window has cut every worker off; one may still sit in a reply wait of up to 2 s,
-    // and nothing it does from now on can be seen, so the program does not wait for it.
-    if (state && !WaitBrieflyForWorkers(*state))
-    {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    // The window has cut every worker off; one may still sit in a reply wait of up to 2 s.
+    if (state)
+        EndAfterWindow(*state);
     return false;
-}
-
-bool CParvexApp::WaitBrieflyForWorkers(CParvexState& state)
-{
-    return state.Workers().WaitForAll(WORKER_GRACE);
 }
 
 void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)

@@ -285,9 +285,8 @@ void CParvexDlg::CutOffWorkers()
     if (m_bCutOff || !m_pState)
         return;
     m_bCutOff = true;
-    // First the operations: from here on no call posts to this window, and a worker waiting
-    // for one wakes up. Then the state: the close signal ends pauses and tells workers to go.
-    m_pOperations->Detach();
+    // From here on no call reaches this window, a worker waiting for one wakes up, and the
+    // close signal ends pauses and tells workers to go.
     m_pState->Close();
     if (m_hWnd)
         ::KillTimer(m_hWnd, CWin32WindowOperations::REPAINT_TIMER);

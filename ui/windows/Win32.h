@@ -1,14 +1,7 @@
 #pragma once
 
-// The Windows headers as this window uses them. The window operations have methods named like
-// two Windows functions that the headers turn into macros; the functions are called by their
-// explicit names (::SetDlgItemTextA) instead.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// The Windows headers as this window uses them; the Windows functions are called by their
+// explicit names (::SetDlgItemTextA) beside the window operations of the same names.
+#include "platform/WindowsHeaders.h"
 
 #include <commctrl.h>
-
-#undef SetDlgItemText
-#undef GetDlgItemText

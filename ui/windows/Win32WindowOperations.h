@@ -3,22 +3,13 @@
 #include "search/WindowOperations.h"
 #include "ui/windows/Win32.h"
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 
-// The window operations carried out on the main window's controls. A call made on the
-// window's thread runs at once; a call from any other thread is queued here, the window is
-// woken by a posted WM_PARVEX_CALL (which every message loop of its thread dispatches: modal
-// dialogs, message boxes, menus), and the caller waits until the window's thread has run it.
-// So one thread's calls take effect in order, and the window's thread never waits for a worker.
-//
-// When the window goes, Detach() cuts it off: every call from then on returns at once with
-// empty text, -1 or 0 and posts nothing, and a worker already waiting wakes up. Own it with a
-// std::shared_ptr.
-class CWin32WindowOperations : public CWindowOperations
+// The window operations on the main window's controls, applied on the window's thread. Other
+// threads reach them through a CWindowGate, which carries each call over by the call queue
+// given here: a posted WM_PARVEX_CALL wakes the window's thread, and every message loop of it
+// dispatches that (modal dialogs, message boxes, menus).
+class CWin32WindowOperations final : public CWindowOperations
 {
 public:
     // Posted to the main window; its handler calls RunPendingCalls().
@@ -30,11 +21,7 @@ public:
     // `window` is the main window, made on the calling thread.
     explicit CWin32WindowOperations(HWND window);
 
-    // Window thread only; the window may be destroyed once this has returned.
-    void Detach();
-    bool IsDetached() const;
-    // Calls queued and not yet run (for tests that must know a worker waits).
-    int PendingCalls() const;
+    std::shared_ptr<CWindowCallQueue> CallQueue() override { return m_pCalls; }
     // Window thread: runs every queued call.
     void RunPendingCalls();
     // Window thread: the repaint timer fired.
@@ -53,21 +40,9 @@ public:
     int GetCurSel() override;
 
 private:
-    struct CPendingCall
-    {
-        std::function<void(HWND)> work;
-        bool bDone = false;
-    };
+    void HoldRepaint();
 
-    // Runs `work` on the window's thread and returns when it has run; false (with `work` not
-    // run) once the window is detached.
-    bool Run(const std::function<void(HWND)>& work);
-    void HoldRepaint(HWND window);
-
-    mutable std::mutex m_Lock;
-    std::condition_variable m_Finished;
-    HWND m_hWnd; // guarded by m_Lock; nullptr once detached
-    const DWORD m_dwWindowThread;
-    std::deque<std::shared_ptr<CPendingCall>> m_Pending;
-    bool m_bRepaintHeld = false; // window thread only
+    const HWND m_hWnd;
+    const std::shared_ptr<CWindowCallQueue> m_pCalls;
+    bool m_bRepaintHeld = false;
 };

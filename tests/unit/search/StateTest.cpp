@@ -1,5 +1,6 @@
 #include "SearchTesting.h"
 
+#include "platform/WindowsHeaders.h"
 #include "search/BusyWait.h"
 #include "search/ControlIds.h"
 #include "support/NamedRows.h"
@@ -9,12 +10,6 @@
 #include <ostream>
 
 #include <ctime>
-#ifdef _WIN32
-#include <windows.h>
-// user32's macros of these names would rename the window operations.
-#undef SetDlgItemText
-#undef GetDlgItemText
-#endif
 #include <functional>
 #include <future>
 #include <thread>

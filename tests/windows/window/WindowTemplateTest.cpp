@@ -9,6 +9,7 @@
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
 #include "search/ControlIds.h"
+#include "search/WindowGate.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "testkit/WindowDriver.h"
@@ -54,14 +55,14 @@ struct Expected
 
 Expected ExpectedOf(const ControlTemplate& control)
 {
-    const unsigned notes = control.nStyle;
+    const ControlNote notes = control.notes;
     DWORD required = WS_CHILD | WS_VISIBLE;
     DWORD refused = 0;
-    (notes & CS_TABSTOP ? required : refused) |= WS_TABSTOP;
+    (Has(notes, ControlNote::TabStop) ? required : refused) |= WS_TABSTOP;
     // List boxes, and the opened list of a drop-down list, show the scroll bar (and its style
     // bit) only while their lines overflow.
     if (control.kind != ControlKind::ListBox && control.kind != ControlKind::DropDownList)
-        (notes & CS_VSCROLL ? required : refused) |= WS_VSCROLL;
+        (Has(notes, ControlNote::VerticalScrollBar) ? required : refused) |= WS_VSCROLL;
     constexpr DWORD COMBO_TYPE_MASK = 3; // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST
     switch (control.kind)
     {
@@ -70,7 +71,7 @@ Expected ExpectedOf(const ControlTemplate& control)
         return {"ListBox", 0, 0, required | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                 refused | LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL};
     case ControlKind::Edit:
-        (notes & CS_READONLY ? required : refused) |= ES_READONLY;
+        (Has(notes, ControlNote::ReadOnly) ? required : refused) |= ES_READONLY;
         return {"Edit", 0, 0, required | ES_AUTOHSCROLL, refused | ES_MULTILINE | ES_PASSWORD};
     case ControlKind::PushButton:
         return {"Button", BS_TYPEMASK, BS_PUSHBUTTON, required, refused};
@@ -80,15 +81,15 @@ Expected ExpectedOf(const ControlTemplate& control)
         return {"Button", BS_TYPEMASK, BS_GROUPBOX, required, refused};
     case ControlKind::Static:
     {
-        const DWORD alignment = (notes & CS_ALIGN_CENTER)  ? SS_CENTER
-                                : (notes & CS_ALIGN_RIGHT) ? SS_RIGHT
-                                                           : SS_LEFT;
+        const DWORD alignment = Has(notes, ControlNote::TextCentred) ? SS_CENTER
+                                : Has(notes, ControlNote::TextRight) ? SS_RIGHT
+                                                                     : SS_LEFT;
         return {"Static", SS_TYPEMASK, alignment, required | SS_NOPREFIX, refused};
     }
     case ControlKind::CheckBox:
         return {"Button", BS_TYPEMASK, BS_AUTOCHECKBOX, required, refused};
     case ControlKind::DropDownList:
-        (notes & CS_SORTED ? required : refused) |= CBS_SORT;
+        (Has(notes, ControlNote::Sorted) ? required : refused) |= CBS_SORT;
         return {"ComboBox", COMBO_TYPE_MASK, CBS_DROPDOWNLIST, required, refused};
     case ControlKind::Icon:
         return {"Static", SS_TYPEMASK, SS_ICON, required, refused};
@@ -173,7 +174,7 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
     std::vector<HWND> stops;
     for (std::size_t index = 0; index < children.size(); ++index)
     {
-        if (dialogTemplate.controls[index].nStyle & CS_TABSTOP)
+        if (Has(dialogTemplate.controls[index].notes, ControlNote::TabStop))
             stops.push_back(children[index]);
     }
     ASSERT_FALSE(stops.empty());
@@ -304,28 +305,41 @@ TEST_F(WindowTemplates, MenuBarIsMenuResource132WithTheTemplatesItems)
     const HMENU menus[] = {::GetMenu(window),
                            ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(132))};
 
-    struct Item
+    // The model's menu table, its items grouped under their popups in the order given.
+    struct Popup
     {
-        const char* popup;
-        const char* item;
-        UINT command;
+        std::string text;
+        std::vector<const MenuItemTemplate*> items;
     };
-    const Item expected[] = {{"Settings", "Advanced (VPN)...", 32774}, {"Help", "About", 32772}};
+    std::vector<Popup> expected;
+    for (const MenuItemTemplate& item : MainDialogTemplate().menu)
+    {
+        if (expected.empty() || expected.back().text != item.pszPopup)
+            expected.push_back({item.pszPopup, {}});
+        expected.back().items.push_back(&item);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(MainDialogTemplate().nMenuId, 132);
     for (const HMENU bar : menus)
     {
         ASSERT_NE(bar, nullptr);
-        ASSERT_EQ(::GetMenuItemCount(bar), 2);
-        for (int index = 0; index < 2; ++index)
+        ASSERT_EQ(::GetMenuItemCount(bar), static_cast<int>(expected.size()));
+        for (std::size_t index = 0; index < expected.size(); ++index)
         {
             char text[64] = {};
             ::GetMenuStringA(bar, static_cast<UINT>(index), text, sizeof text, MF_BYPOSITION);
-            EXPECT_STREQ(text, expected[index].popup);
-            const HMENU popup = ::GetSubMenu(bar, index);
+            EXPECT_EQ(std::string(text), expected[index].text);
+            const HMENU popup = ::GetSubMenu(bar, static_cast<int>(index));
             ASSERT_NE(popup, nullptr);
-            ASSERT_EQ(::GetMenuItemCount(popup), 1);
-            ::GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
-            EXPECT_STREQ(text, expected[index].item);
-            EXPECT_EQ(::GetMenuItemID(popup, 0), expected[index].command);
+            ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(expected[index].items.size()));
+            for (std::size_t entry = 0; entry < expected[index].items.size(); ++entry)
+            {
+                const MenuItemTemplate& item = *expected[index].items[entry];
+                ::GetMenuStringA(popup, static_cast<UINT>(entry), text, sizeof text, MF_BYPOSITION);
+                EXPECT_EQ(std::string(text), item.pszItem);
+                EXPECT_EQ(::GetMenuItemID(popup, static_cast<int>(entry)),
+                          static_cast<UINT>(item.nCommand));
+            }
         }
     }
     ::DestroyMenu(menus[1]);
@@ -475,7 +489,7 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
 namespace
 {
 // The main window's template with nothing behind it but the window operations, so that the
-// test's own worker is the only one that calls them.
+// test's own worker is the only one that calls them (through a gate, as the core does).
 class CBareMainWindow : public CTemplateDialog
 {
 public:
@@ -494,14 +508,14 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowTemplates, DetachWakesAWaitingWorkerAndNothingReachesTheWindowAfterIt)
+TEST_F(WindowTemplates, CloseWakesAWaitingWorkerAndNothingReachesTheWindowAfterIt)
 {
     CBareMainWindow dlg;
     const HWND window = dlg.Create();
     ASSERT_NE(window, nullptr);
     const HWND list = ::GetDlgItem(window, IDC_DEVICE_LIST);
-    auto operations = std::make_shared<CWin32WindowOperations>(window);
-    dlg.m_pOperations = operations;
+    dlg.m_pOperations = std::make_shared<CWin32WindowOperations>(window);
+    auto operations = std::make_shared<CWindowGate>(dlg.m_pOperations);
 
     // A worker's call is carried out by the window's thread, which the worker waits for.
     std::atomic<bool> returned{false};
@@ -527,7 +541,7 @@ TEST_F(WindowTemplates, DetachWakesAWaitingWorkerAndNothingReachesTheWindowAfter
     std::thread late([&] { operations->AddDeviceLine("TSQ:  late"); });
     while (operations->PendingCalls() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    operations->Detach();
+    operations->Close();
     late.join(); // it woke without the window's thread having run anything
     Pump();
     EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1) << "nothing reached the window";

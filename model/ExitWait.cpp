@@ -1,0 +1,19 @@
+#include "model/ExitWait.h"
+
+#include "search/ParvexState.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool WaitBrieflyForWorkers(CParvexState& state)
+{
+    return state.Workers().WaitForAll(WORKER_GRACE);
+}
+
+void EndAfterWindow(CParvexState& state)
+{
+    if (WaitBrieflyForWorkers(state))
+        return;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
