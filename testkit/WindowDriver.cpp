@@ -77,6 +77,37 @@ std::string ItemText(HWND dialog, int id)
     return Text(::GetDlgItem(dialog, id));
 }
 
+std::wstring WideText(HWND window)
+{
+    const int length = static_cast<int>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+std::wstring WideItemText(HWND dialog, int id)
+{
+    return WideText(::GetDlgItem(dialog, id));
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT))
+    {
+        if (const auto* locked = static_cast<const wchar_t*>(::GlobalLock(data)))
+        {
+            text = locked;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
 std::string ChildTexts(HWND window)
 {
     std::string texts;
@@ -90,7 +121,7 @@ int LineCount(HWND list)
     return static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
 }
 
-std::string Line(HWND list, int index)
+std::wstring WideLine(HWND list, int index)
 {
     // Asked in UTF-16: between processes, the system hands list box texts over as such.
     const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, index, 0);
@@ -100,8 +131,13 @@ std::string Line(HWND list, int index)
     const LRESULT copied =
         ::SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied < 0 ? 0 : static_cast<std::size_t>(copied));
+    return text;
+}
+
+std::string Line(HWND list, int index)
+{
     std::string narrow;
-    for (const wchar_t c : text)
+    for (const wchar_t c : WideLine(list, index))
         narrow += c < 0x100 ? static_cast<char>(c) : '?';
     return narrow;
 }

@@ -24,11 +24,18 @@ HWND FindOwnedWindow(HWND owner);
 
 std::string Text(HWND window);
 std::string ItemText(HWND dialog, int id);
+// The same in UTF-16, as the window holds them: every character as it is shown.
+std::wstring WideText(HWND window);
+std::wstring WideItemText(HWND dialog, int id);
 // All texts of a window's children, one a line, for a message box's message.
 std::string ChildTexts(HWND window);
 
 int LineCount(HWND list);
 std::string Line(HWND list, int index);
+std::wstring WideLine(HWND list, int index);
+// What the clipboard holds as CF_UNICODETEXT; empty when it holds none or is busy.
+std::wstring ClipboardText();
+
 // A point inside line `index` of a list box, in its client coordinates.
 POINT LinePoint(HWND list, int index);
 // A point below the last line (the list must have room there).

@@ -9,8 +9,8 @@
 class CParvexState;
 
 // The device list's right-click menu: "Copy Device Details" (also Ctrl+C in the list) puts the
-// selected device's fields on the clipboard; "Export Device List..." saves the whole list as
-// CSV where a standard save dialog says.
+// selected device's fields on the clipboard as UTF-16; "Export Device List..." saves the whole
+// list as CSV where a standard save dialog says, through a temporary file of its own.
 class CDeviceListMenu
 {
 public:
@@ -25,7 +25,7 @@ public:
     void OnExportDeviceList();
 
     // Asks where to save; empty when the user cancelled. Tests put their own in.
-    std::function<std::string(HWND owner)> m_ChooseExportPath;
+    std::function<std::wstring(HWND owner)> m_ChooseExportPath;
 
 private:
     HWND m_hOwner;

@@ -1,6 +1,7 @@
 #include "ui/windows/DialogTemplateBuffer.h"
 
 #include "ui/windows/ControlStyles.h"
+#include "ui/windows/TextConversion.h"
 
 namespace
 {
@@ -8,14 +9,6 @@ constexpr WORD DLGTEMPLATEEX_VERSION = 1;
 constexpr WORD DLGTEMPLATEEX_SIGNATURE = 0xFFFF;
 constexpr WORD ORDINAL_MARK = 0xFFFF;
 } // namespace
-
-std::wstring WideText(const char* text)
-{
-    std::wstring wide;
-    for (; text && *text; ++text)
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
-    return wide;
-}
 
 void CDialogTemplateBuffer::DWord(DWORD value)
 {
@@ -61,7 +54,7 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
         Word(0);
     }
     Word(0); // the standard dialog class
-    Text(WideText(dialog.pszCaption));
+    Text(WidenLatin1(dialog.pszCaption ? dialog.pszCaption : ""));
     Word(FONT_POINTS);
     Word(FW_NORMAL);
     Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // italic, character set
@@ -87,7 +80,7 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
         }
         else
         {
-            Text(WideText(control.pszText));
+            Text(WidenLatin1(control.pszText ? control.pszText : ""));
         }
         Word(0); // no creation data
     }

@@ -31,6 +31,3 @@ private:
 
     std::vector<WORD> m_Words;
 };
-
-// Template texts are ASCII; device texts never go through here.
-std::wstring WideText(const char* text);

@@ -7,6 +7,8 @@
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/ProgramHelp.h"
 
+#include <objbase.h>
+
 int CParvexApp::Run()
 {
     InitInstance();
@@ -20,6 +22,10 @@ bool CParvexApp::InitInstance()
     // program's own help page.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
     ::InitCommonControlsEx(&controls);
+    // A screen reader gets the controls' accessible objects handed over by COM, on this thread;
+    // the save dialog wants a single-threaded apartment too.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     std::shared_ptr<CParvexState> state;
     {
@@ -27,6 +33,8 @@ bool CParvexApp::InitInstance()
         dlg.DoModal();
         state = dlg.State();
     }
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
     // The window has cut every worker off; one may still sit in a reply wait of up to 2 s.
     if (state)
         EndAfterWindow(*state);

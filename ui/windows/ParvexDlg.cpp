@@ -4,10 +4,13 @@
 #include "model/ResourceIds.h"
 #include "ui/windows/DeviceListMenu.h"
 #include "ui/windows/ParvexApp.h"
+#include "ui/windows/ProgramIcon.h"
 #include "ui/windows/VPNDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
 
 #include <windowsx.h>
+
+#include <iterator>
 
 namespace
 {
@@ -20,13 +23,7 @@ CParvexDlg::CParvexDlg() : CParvexDlg(Network{}) {}
 CParvexDlg::CParvexDlg(const Network& network)
     : CTemplateDialog(MainDialogTemplate()), m_Network(network)
 {
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    m_hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                              ::GetSystemMetrics(SM_CXICON),
-                                              ::GetSystemMetrics(SM_CYICON), 0));
-    m_hSmallIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
-                                                   IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                   ::GetSystemMetrics(SM_CYSMICON), 0));
+    LoadIcons(::GetDpiForSystem());
 }
 
 CParvexDlg::~CParvexDlg()
@@ -37,6 +34,27 @@ CParvexDlg::~CParvexDlg()
         ::DestroyIcon(m_hIcon);
     if (m_hSmallIcon)
         ::DestroyIcon(m_hSmallIcon);
+}
+
+void CParvexDlg::LoadIcons(UINT dpi)
+{
+    // The window opens on a monitor of its own scale and may move to another: the icons are
+    // loaded for the scale it is drawn at, and the window's old ones go once it holds the new.
+    const HICON oldIcon = m_hIcon;
+    const HICON oldSmallIcon = m_hSmallIcon;
+    m_nIconDpi = dpi;
+    m_hIcon = LoadProgramIcon(dpi, false);
+    m_hSmallIcon = LoadProgramIcon(dpi, true);
+    if (m_hWnd)
+    {
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
+    if (oldIcon)
+        ::DestroyIcon(oldIcon);
+    if (oldSmallIcon)
+        ::DestroyIcon(oldSmallIcon);
 }
 
 void CParvexDlg::DoDataExchange()
@@ -57,14 +75,16 @@ BOOL CParvexDlg::OnInitDialog()
     // The About item of the system menu, after a separator.
     if (const HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE))
     {
-        char strAboutMenu[64] = {};
-        if (::LoadStringA(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, strAboutMenu,
-                          sizeof strAboutMenu) > 0)
+        wchar_t strAboutMenu[64] = {};
+        if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, strAboutMenu,
+                          static_cast<int>(std::size(strAboutMenu))) > 0)
         {
-            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+            ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, strAboutMenu);
         }
     }
+    if (WindowDpi(m_hWnd) != m_nIconDpi)
+        LoadIcons(WindowDpi(m_hWnd));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     ::SendMessageW(m_NewWindowCheck, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -181,6 +201,10 @@ bool CParvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         OnPaint();
         result = TRUE;
         return true;
+    case WM_DPICHANGED:
+        LoadIcons(HIWORD(wParam));
+        // Not handled here: the dialog manager scales the window, its controls and its font.
+        return false;
     case WM_QUERYDRAGICON:
         // One of the messages whose dialog result is the procedure's own return value.
         result = reinterpret_cast<INT_PTR>(m_hIcon);
@@ -207,13 +231,14 @@ void CParvexDlg::OnPaint()
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(m_hWnd, &paint);
     ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    const int cx = ::GetSystemMetrics(SM_CXICON);
-    const int cy = ::GetSystemMetrics(SM_CYICON);
+    // The icon's size at the window's own scale; DrawIcon would draw the system-wide size.
+    const int cx = ProgramIconSize(m_nIconDpi, false);
+    const int cy = cx;
     RECT rect;
     ::GetClientRect(m_hWnd, &rect);
     const int x = MinimisedIconOffset(rect.right - rect.left, cx);
     const int y = MinimisedIconOffset(rect.bottom - rect.top, cy);
-    ::DrawIcon(dc, x, y, m_hIcon);
+    ::DrawIconEx(dc, x, y, m_hIcon, cx, cy, 0, nullptr, DI_NORMAL);
     ::EndPaint(m_hWnd, &paint);
 }
 

@@ -65,6 +65,7 @@ protected:
 private:
     void DoDataExchange();
     void CutOffWorkers();
+    void LoadIcons(UINT dpi);
     static LRESULT CALLBACK DeviceListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR data);
 
@@ -72,6 +73,7 @@ private:
     ActionTable m_Actions{};
     HICON m_hIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
+    UINT m_nIconDpi = 0; // the scale the icons are loaded for
     std::shared_ptr<CWin32WindowOperations> m_pOperations;
     std::shared_ptr<CParvexState> m_pState;
     std::unique_ptr<CDeviceListMenu> m_pDeviceListMenu;

@@ -3,6 +3,7 @@
 #include "model/ProgramHelp.h"
 #include "model/ResourceIds.h"
 #include "ui/windows/TemplateDialog.h"
+#include "ui/windows/TextConversion.h"
 
 #include <string>
 
@@ -15,22 +16,23 @@ void ShowProgramHelp(HWND owner)
         return;
     showing = true;
     // The help text separates lines by '\n'; a message box wants "\r\n".
-    std::string text;
-    for (const char* c = ProgramHelpText(); *c; ++c)
+    std::wstring text;
+    for (const wchar_t c : WidenLatin1(ProgramHelpText()))
     {
-        if (*c == '\n')
-            text += '\r';
-        text += *c;
+        if (c == L'\n')
+            text += L'\r';
+        text += c;
     }
-    const std::string caption = CTemplateDialog::ApplicationName() + PROGRAM_HELP_CAPTION_SUFFIX;
-    MSGBOXPARAMSA box{};
+    const std::wstring caption =
+        CTemplateDialog::ApplicationName() + WidenLatin1(PROGRAM_HELP_CAPTION_SUFFIX);
+    MSGBOXPARAMSW box{};
     box.cbSize = sizeof box;
     box.hwndOwner = owner;
     box.hInstance = ::GetModuleHandleW(nullptr);
     box.lpszText = text.c_str();
     box.lpszCaption = caption.c_str();
     box.dwStyle = MB_OK | MB_USERICON;
-    box.lpszIcon = MAKEINTRESOURCEA(IDR_MAINFRAME);
-    ::MessageBoxIndirectA(&box);
+    box.lpszIcon = MAKEINTRESOURCEW(IDR_MAINFRAME);
+    ::MessageBoxIndirectW(&box);
     showing = false;
 }

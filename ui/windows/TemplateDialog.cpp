@@ -2,8 +2,10 @@
 
 #include "model/KeyRules.h"
 #include "model/ResourceIds.h"
+#include "ui/windows/AccessibleControls.h"
 #include "ui/windows/ProgramHelp.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -47,14 +49,15 @@ CTemplateDialog::~CTemplateDialog()
     DestroyWindow();
 }
 
-std::string CTemplateDialog::ApplicationName()
+std::wstring CTemplateDialog::ApplicationName()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, length);
-    name = name.substr(name.find_last_of("\\/") + 1);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    const std::size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
 HWND CTemplateDialog::Create(HWND owner)
@@ -217,6 +220,7 @@ INT_PTR CTemplateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     switch (message)
     {
     case WM_INITDIALOG:
+        GiveControlsAccessibleNames(m_hWnd, m_Template);
         return OnInitDialog();
     case WM_COMMAND:
     {
@@ -253,6 +257,29 @@ INT_PTR CTemplateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
 BOOL CTemplateDialog::OnInitDialog()
 {
     return TRUE;
+}
+
+void CTemplateDialog::CentreOnOwner()
+{
+    const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(owner ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
+                      &monitor);
+    RECT around = monitor.rcWork;
+    if (owner && !::IsIconic(owner))
+        ::GetWindowRect(owner, &around);
+    RECT dialog{};
+    ::GetWindowRect(m_hWnd, &dialog);
+    const LONG width = dialog.right - dialog.left;
+    const LONG height = dialog.bottom - dialog.top;
+    LONG left = around.left + (around.right - around.left - width) / 2;
+    LONG top = around.top + (around.bottom - around.top - height) / 2;
+    // An owner near the screen's edge must not push the dialog off it.
+    const RECT& work = monitor.rcWork;
+    left = std::max(work.left, std::min(left, work.right - width));
+    top = std::max(work.top, std::min(top, work.bottom - height));
+    ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CTemplateDialog::OnOK()

@@ -35,11 +35,14 @@ public:
     virtual bool PreTranslateMessage(MSG& msg);
 
     // The program's name for message box captions: the program file's name without extension.
-    static std::string ApplicationName();
+    static std::wstring ApplicationName();
 
 protected:
     // True: the focus goes to the first tab stop.
     virtual BOOL OnInitDialog();
+    // Puts the dialog centred on its owner window, kept inside the work area of the owner's
+    // monitor; where it has no owner, centred on that of the monitor it is on.
+    void CentreOnOwner();
     virtual void OnOK();
     virtual void OnCancel();
     virtual void OnHelp();

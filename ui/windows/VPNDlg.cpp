@@ -3,6 +3,7 @@
 #include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
+#include "ui/windows/TextConversion.h"
 
 CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg)
     : CTemplateDialog(VPNDialogTemplate()), m_pMainDlg(mainDlg)
@@ -47,6 +48,6 @@ void CVPNDlg::OnOK()
         CTemplateDialog::OnOK();
         return;
     }
-    ::MessageBoxA(m_hWnd, INVALID_CONFIGURATION_TEXT, ApplicationName().c_str(),
-                  MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxW(m_hWnd, WidenLatin1(INVALID_CONFIGURATION_TEXT).c_str(),
+                  ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }

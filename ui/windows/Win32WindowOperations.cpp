@@ -2,8 +2,11 @@
 
 #include "search/ControlIds.h"
 #include "search/WindowCallQueue.h"
+#include "ui/windows/TextConversion.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 CWin32WindowOperations::CWin32WindowOperations(HWND window)
     : m_hWnd(window), m_pCalls(std::make_shared<CWindowCallQueue>(
@@ -41,16 +44,23 @@ void CWin32WindowOperations::OnRepaintTimer()
 
 void CWin32WindowOperations::SetDlgItemText(int id, const std::string& text)
 {
-    // Device texts are bytes from the network; like a C string they end at the first zero.
-    ::SetDlgItemTextA(m_hWnd, id, text.c_str());
+    // Device texts are bytes from the network, shown as Latin-1 whatever the PC's code page;
+    // like a C string they end at the first zero.
+    ::SetDlgItemTextW(m_hWnd, id, WidenLatin1(text).c_str());
 }
 
 int CWin32WindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
 {
     if (!buffer || capacity <= 0)
         return 0;
-    const int copied = std::clamp(static_cast<int>(::GetDlgItemTextA(m_hWnd, id, buffer, capacity)),
-                                  0, capacity - 1);
+    // One byte per character, as the window shows bytes: a typed character beyond Latin-1
+    // reads as '?'.
+    std::wstring text(static_cast<std::size_t>(capacity), L'\0');
+    const int length = static_cast<int>(::GetDlgItemTextW(m_hWnd, id, text.data(), capacity));
+    text.resize(static_cast<std::size_t>(std::clamp(length, 0, capacity - 1)));
+    const std::string bytes = NarrowToLatin1(text);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const int copied = static_cast<int>(bytes.size());
     buffer[copied] = '\0';
     return copied;
 }
@@ -58,8 +68,9 @@ int CWin32WindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
 void CWin32WindowOperations::AddDeviceLine(const std::string& text)
 {
     HoldRepaint();
-    ::SendDlgItemMessageA(m_hWnd, IDC_DEVICE_LIST, LB_ADDSTRING, 0,
-                          reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring line = WidenLatin1(text);
+    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, LB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 void CWin32WindowOperations::SelectDeviceLine(int index)
@@ -92,8 +103,9 @@ void CWin32WindowOperations::SetCheck(int state)
 
 int CWin32WindowOperations::AddString(const std::string& text)
 {
-    const auto index = static_cast<int>(::SendDlgItemMessageA(
-        m_hWnd, IDC_ACTION_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const std::wstring entry = WidenLatin1(text);
+    const auto index = static_cast<int>(::SendDlgItemMessageW(
+        m_hWnd, IDC_ACTION_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str())));
     return index < 0 ? -1 : index;
 }
 

@@ -10,15 +10,20 @@
 #include "support/IsolatedNetworkTest.h"
 #include "support/TestDevices.h"
 #include "support/UdpPeer.h"
+#include "testkit/WindowDriver.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -44,6 +49,49 @@ std::string ReadFile(const std::filesystem::path& path)
 
 std::string g_strBoxText;
 HWND g_hBoxOwner = nullptr;
+
+// A failed save's message box is answered from a timer of this thread, which the box's own loop
+// runs: its texts are kept in g_strBoxText and OK is pressed.
+UINT_PTR AnswerMessageBoxOver(HWND owner)
+{
+    g_strBoxText.clear();
+    g_hBoxOwner = owner;
+    return ::SetTimer(nullptr, 0, 200,
+                      [](HWND, UINT, UINT_PTR id, DWORD)
+                      {
+                          HWND box = nullptr;
+                          ::EnumThreadWindows(
+                              ::GetCurrentThreadId(),
+                              [](HWND window, LPARAM found)
+                              {
+                                  if (::GetWindow(window, GW_OWNER) != g_hBoxOwner ||
+                                      !::IsWindowVisible(window))
+                                      return TRUE;
+                                  *reinterpret_cast<HWND*>(found) = window;
+                                  return FALSE;
+                              },
+                              reinterpret_cast<LPARAM>(&box));
+                          if (!box)
+                              return;
+                          ::KillTimer(nullptr, id);
+                          char text[512] = {};
+                          for (HWND child = ::GetWindow(box, GW_CHILD); child;
+                               child = ::GetWindow(child, GW_HWNDNEXT))
+                          {
+                              ::GetWindowTextA(child, text, sizeof text);
+                              g_strBoxText += std::string(text) + "\n";
+                          }
+                          ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+                      });
+}
+
+std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
+{
+    std::set<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
 
 class DeviceListExtras : public IsolatedNetworkTest
 {
@@ -90,6 +138,30 @@ TEST_F(DeviceListExtras, CtrlCInTheListCopiesTheSelectedDevice)
     EXPECT_EQ(copied, WithCrLf(FormatDeviceDetails(m_Devices[1])));
 }
 
+TEST_F(DeviceListExtras, CtrlCWaitsForAProgramThatHoldsTheClipboardAMoment)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // Another thread holds the clipboard open, as a clipboard manager reading it does.
+    std::promise<void> holding;
+    std::thread holder(
+        [&]
+        {
+            const bool opened = ::OpenClipboard(nullptr);
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (opened)
+                ::CloseClipboard();
+        });
+    holding.get_future().wait();
+    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, WM_CHAR, 3, 1);
+    holder.join();
+    EXPECT_NE(driver::ClipboardText().find(L"MAC Address: 00:1b:2c:00:00:16\r\n"),
+              std::wstring::npos)
+        << "nothing was copied";
+}
+
 TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
 {
     struct Row
@@ -111,40 +183,10 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const std::string path = row.file ? (folder / row.file).string() : std::string();
-        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return path; };
+        const std::wstring chosen = row.file ? (folder / row.file).wstring() : std::wstring();
+        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return chosen; };
 
-        g_strBoxText.clear();
-        g_hBoxOwner = m_hWnd;
-        // A failed save's message box is answered from a timer of this thread, which the
-        // box's own loop runs.
-        const UINT_PTR timer =
-            ::SetTimer(nullptr, 0, 200,
-                       [](HWND, UINT, UINT_PTR id, DWORD)
-                       {
-                           HWND box = nullptr;
-                           ::EnumThreadWindows(
-                               ::GetCurrentThreadId(),
-                               [](HWND window, LPARAM found)
-                               {
-                                   if (::GetWindow(window, GW_OWNER) != g_hBoxOwner ||
-                                       !::IsWindowVisible(window))
-                                       return TRUE;
-                                   *reinterpret_cast<HWND*>(found) = window;
-                                   return FALSE;
-                               },
-                               reinterpret_cast<LPARAM>(&box));
-                           if (!box)
-                               return;
-                           ::KillTimer(nullptr, id);
-                           char text[512] = {};
-                           for (HWND child = ::GetWindow(box, GW_CHILD); child;
-                                child = ::GetWindow(child, GW_HWNDNEXT))
-                           {
-                               ::GetWindowTextA(child, text, sizeof text);
-                               g_strBoxText += std::string(text) + "\n";
-                           }
-                           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-                       });
+        const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
         m_Dlg.DeviceListMenu().OnExportDeviceList();
         ::KillTimer(nullptr, timer);
 
@@ -165,6 +207,66 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         {
             EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing saved";
             EXPECT_EQ(g_strBoxText, "");
+        }
+        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
+{
+    // Another program's file named as a temporary of the export might be, and what stands at
+    // the target beforehand.
+    enum class Target
+    {
+        Absent,
+        OldFile,
+        Folder,
+    };
+    struct Row
+    {
+        const char* name;
+        Target target;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"new file", Target::Absent, true},
+        {"replaces an old export", Target::OldFile, true},
+        {"a folder in the way: nothing saved", Target::Folder, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("parvex-aside-" + std::to_string(::GetCurrentProcessId()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const auto target = folder / "devices.csv";
+        const auto other = folder / "devices.csv.part";
+        const std::string otherBytes = "another program's work in progress";
+        std::ofstream(other, std::ios::binary) << otherBytes;
+        if (row.target == Target::OldFile)
+            std::ofstream(target, std::ios::binary) << "old export";
+        if (row.target == Target::Folder)
+            std::filesystem::create_directory(target);
+        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return target.wstring(); };
+
+        const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
+        m_Dlg.DeviceListMenu().OnExportDeviceList();
+        ::KillTimer(nullptr, timer);
+
+        EXPECT_EQ(ReadFile(other), otherBytes) << "the other file is untouched";
+        // Nothing is left beside the two: the export's own temporary has gone.
+        EXPECT_EQ(FilesIn(folder),
+                  (std::set<std::filesystem::path>{target.filename(), other.filename()}));
+        if (row.saved)
+        {
+            EXPECT_EQ(ReadFile(target), FormatDeviceListExport(m_Devices));
+            EXPECT_EQ(g_strBoxText, "");
+        }
+        else
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(target));
+            EXPECT_NE(g_strBoxText.find("could not be saved"), std::string::npos) << g_strBoxText;
         }
         std::filesystem::remove_all(folder);
     }

@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <iterator>
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,9 +131,12 @@ protected:
 
     // The simulator with the first `devices` of DEVICES on the discovery port, then the
     // program, until its main window shows.
-    bool Start(std::size_t devices)
+    bool Start(std::size_t devices) { return StartWith(DevicesFile(devices)); }
+
+    // The same with the simulator's devices as a JSON text of their own.
+    bool StartWith(const std::string& devicesJson)
     {
-        const std::string file = m_Files.Write("devices.json", DevicesFile(devices));
+        const std::string file = m_Files.Write("devices.json", devicesJson);
         if (!StartSimulator({"--port", std::to_string(DISCOVERY_PORT), "--devices", file}))
             return false;
         ProcessOptions options;
@@ -548,13 +556,14 @@ TEST_F(ParvexWindow, CommandsOpenTheirDialogsOverTheWindow)
         WPARAM wParam;
         WORD key; // a key instead of a message
         const char* caption;
+        bool centredOnWindow;
     };
     const Row rows[] = {
-        {"system menu About", WM_SYSCOMMAND, IDM_ABOUTBOX, 0, "About Kelvo"},
-        {"Help > About", WM_COMMAND, ID_HELP_ABOUT, 0, "About Kelvo"},
+        {"system menu About", WM_SYSCOMMAND, IDM_ABOUTBOX, 0, "About Kelvo", true},
+        {"Help > About", WM_COMMAND, ID_HELP_ABOUT, 0, "About Kelvo", true},
         {"Settings > Advanced (VPN)...", WM_COMMAND, ID_SETTINGS_ADVANCED, 0,
-         "Advanced Search and VPN Settings"},
-        {"F1", 0, 0, VK_F1, "parvex Help"},
+         "Advanced Search and VPN Settings", false},
+        {"F1", 0, 0, VK_F1, "parvex Help", false},
     };
     ASSERT_TRUE(Start(1));
     ASSERT_TRUE(WaitForLines(1));
@@ -568,6 +577,15 @@ TEST_F(ParvexWindow, CommandsOpenTheirDialogsOverTheWindow)
         const HWND opened = WaitForOwned(m_hMain);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(Text(opened), row.caption);
+        if (row.centredOnWindow)
+        {
+            RECT main{};
+            RECT box{};
+            ::GetWindowRect(m_hMain, &main);
+            ::GetWindowRect(opened, &box);
+            EXPECT_NEAR((box.left + box.right) / 2.0, (main.left + main.right) / 2.0, 1.0);
+            EXPECT_NEAR((box.top + box.bottom) / 2.0, (main.top + main.bottom) / 2.0, 1.0);
+        }
         PressKey(opened, VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(opened); }));
         // One press, one dialog: nothing else is left over the window, which takes input
@@ -603,6 +621,95 @@ TEST_F(ParvexWindow, CopyPutsTheSelectedDeviceOnTheClipboard)
     EXPECT_NE(copied.find(DEVICES[1].macaddr), std::string::npos) << copied;
     EXPECT_NE(copied.find(DEVICES[1].desc), std::string::npos) << copied;
     EXPECT_EQ(copied.find(DEVICES[0].macaddr), std::string::npos) << copied;
+}
+
+namespace
+{
+struct TextRow
+{
+    const char* name;
+    const char* json;    // the description as the simulator's file gives it, sent as Latin-1
+    std::wstring shown;  // the line after "Corvane:  " and the serial number field
+    std::wstring copied; // the clipboard's Description line
+};
+
+const TextRow TEXT_ROWS[] = {
+    {"Latin-1 letters", "Caf\u00e9 Stra\u00dfe", L"Caf\u00E9 Stra\u00DFe",
+     L"Caf\u00E9 Stra\u00DFe"},
+    {"C1 control byte", "Line\u0085 3", L"Line\u0085 3", L"Line\\x85 3"},
+    {"right-to-left override sent as text", "\u00e2\u0080\u00aeevil", L"\u00E2\u0080\u00AEevil",
+     L"\u00E2\\x80\u00AEevil"},
+};
+
+std::string TextDevicesFile()
+{
+    std::string json = "[";
+    for (std::size_t index = 0; index < std::size(TEXT_ROWS); ++index)
+    {
+        const std::string last = std::to_string(31 + index);
+        json += std::string(index ? "," : "") + R"({"ipaddr":"10.77.0.)" + last +
+                R"(","iptype":1,"macaddr":"00:1b:2c:00:00:)" + last + R"(","desc":")" +
+                TEXT_ROWS[index].json + R"(","type":"Corvane","sn":")" + TEXT_ROWS[index].json +
+                R"(","latin1":true})";
+    }
+    return json + "]";
+}
+
+struct CReleaser
+{
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+// A text a screen reader reads from another process: the object crosses by COM.
+std::wstring AccessibleName(HWND window, LONG child)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    const std::unique_ptr<IAccessible, CReleaser> owned(accessible);
+    VARIANT id;
+    ::VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR name = nullptr;
+    const HRESULT result = accessible->get_accName(id, &name);
+    std::wstring text = SUCCEEDED(result) && name ? name : L"";
+    ::SysFreeString(name);
+    return text;
+}
+} // namespace
+
+TEST_F(ParvexWindow, DeviceTextsReadAsLatin1InTheListDetailsClipboardAndForScreenReaders)
+{
+    const bool com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    ASSERT_TRUE(StartWith(TextDevicesFile()));
+    ASSERT_TRUE(WaitForLines(static_cast<int>(std::size(TEXT_ROWS))));
+    EXPECT_EQ(AccessibleName(::GetDlgItem(m_hMain, IDC_IP_ADDRESS), CHILDID_SELF), L"IP Address");
+    for (int index = 0; index < static_cast<int>(std::size(TEXT_ROWS)); ++index)
+    {
+        const TextRow& row = TEXT_ROWS[index];
+        SCOPED_TRACE(row.name);
+        const std::wstring line = L"Corvane:  " + row.shown;
+        EXPECT_EQ(WideLine(m_hList, index), line);
+        EXPECT_EQ(AccessibleName(m_hList, index + 1), line) << "the list's item";
+
+        Click(m_hList, LinePoint(m_hList, index));
+        ASSERT_TRUE(
+            WaitUntil([&] { return WideItemText(m_hMain, IDC_SERIAL_NUMBER) == row.shown; }));
+        ::PostMessageW(m_hList, WM_CHAR, 3, 1); // Ctrl+C
+        const std::wstring expected = L"Description: " + row.copied + L"\r\n";
+        std::wstring copied;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                copied = ClipboardText();
+                return copied.find(expected) != std::wstring::npos;
+            }))
+            << "clipboard holds " << copied.size() << " characters";
+    }
+    if (com)
+        ::CoUninitialize();
 }
 
 namespace
