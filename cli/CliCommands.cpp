@@ -3,7 +3,9 @@
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/SearchDiagnosis.h"
 #include "model/DeviceFormats.h"
+#include "platform/HostAddresses.h"
 #include "search/ParvexState.h"
 #include "search/SearchLoop.h"
 
@@ -29,8 +31,8 @@ std::string Devices(int count)
 class CSearchProgress : public CSearchEvents
 {
 public:
-    CSearchProgress(int cycles, bool quiet)
-        : m_nCycles(cycles), m_bQuiet(quiet), m_bLive(!quiet && StatusLineIsLive())
+    CSearchProgress(const CDeviceList& list, int cycles, bool quiet)
+        : m_List(list), m_nCycles(cycles), m_bQuiet(quiet), m_bLive(!quiet && StatusLineIsLive())
     {
     }
 
@@ -52,9 +54,16 @@ public:
         Draw("searching " + FormatAddress(m_Current.destination) + "...", false);
     }
 
+    void OnListRewritten() override
+    {
+        m_Current.devicesListed = static_cast<std::int32_t>(m_List.Size());
+        Draw("searching " + FormatAddress(m_Current.destination) + "...", false);
+    }
+
     void OnCycleEnded(const SearchCycleReport& report) override
     {
         m_Current = report;
+        m_Cycles.push_back(report);
         m_nCompleted = report.cycle;
         if (!report.sent)
             ++m_nSendFailures;
@@ -68,12 +77,14 @@ public:
         case SearchCycleEnd::ReceiveFailed:
             what += ", but reading the replies failed";
             break;
-        case SearchCycleEnd::Conflict:
-            what += "; two devices claimed one address, so the list was emptied";
-            break;
         case SearchCycleEnd::Quiet:
             break;
         }
+        if (report.newConflicts > 0)
+            what += "; " + std::to_string(report.newConflicts) +
+                    (report.newConflicts == 1 ? " reply" : " replies") +
+                    " disagreed with a listed device on an address or a MAC text: both are "
+                    "listed, marked";
         if (report.listFull)
             what += "; the device list is full, further devices are not listed";
         Draw(what, true);
@@ -81,6 +92,7 @@ public:
 
     int Completed() const { return m_nCompleted; }
     int SendFailures() const { return m_nSendFailures; }
+    const std::vector<SearchCycleReport>& Cycles() const { return m_Cycles; }
 
 private:
     void Draw(const std::string& what, bool final)
@@ -97,10 +109,12 @@ private:
         std::fflush(stderr);
     }
 
+    const CDeviceList& m_List;
     const int m_nCycles;
     const bool m_bQuiet;
     const bool m_bLive;
     SearchCycleReport m_Current;
+    std::vector<SearchCycleReport> m_Cycles;
     int m_nCompleted = 0;
     int m_nSendFailures = 0;
 };
@@ -171,7 +185,8 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
         cycles = AttemptsToReachEveryTarget(settings.nBroadcastMode,
                                             std::max(state->SubnetRotation().GetSubnetCount(), 0));
     }
-    CSearchProgress progress(*cycles, settings.bQuiet);
+    CDeviceList list;
+    CSearchProgress progress(list, *cycles, settings.bQuiet);
     SearchLoopParameters parameters;
     parameters.port = settings.nPort;
     parameters.mode = [&settings] { return settings.nBroadcastMode; };
@@ -179,23 +194,33 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     { return GetSearchAddress(attempt, state.get()); };
     parameters.stop = [last = *cycles](const SearchCycleReport& report)
     { return report.cycle >= last; };
-    CDeviceList list;
+    parameters.hostNetworks = [] { return CHostNetworks(platform::GetHostAddresses()); };
     RunSearchLoop(parameters, list, progress);
 
-    const auto devices = list.Snapshot();
+    const auto devices = list.SnapshotListed();
     switch (format)
     {
     case OutputFormat::Json:
-        std::cout << FormatDevicesJson(devices);
+        std::cout << FormatListedDevicesJson(devices);
         break;
     case OutputFormat::Csv:
-        std::cout << FormatDevicesCsv(devices);
+        std::cout << FormatListedDevicesCsv(devices);
         break;
     case OutputFormat::Table:
-        std::cout << FormatDevicesTable(devices);
+        std::cout << FormatListedDevicesTable(devices);
         break;
     }
     std::cout.flush();
+
+    for (const std::string& line : ConflictLines(devices))
+        Say(settings.bQuiet, line);
+    if (devices.empty())
+    {
+        const NoDeviceFacts facts{platform::GetHostAddresses(), settings.nBroadcastMode,
+                                  settings.dwCustomBroadcast, progress.Cycles()};
+        for (const std::string& reason : NoDeviceReasons(facts))
+            Say(settings.bQuiet, reason);
+    }
 
     const int completed = progress.Completed();
     const int failures = progress.SendFailures();

@@ -6,6 +6,7 @@
 #include "platform/HostAddresses.h"
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
+#include "search/HostNetworks.h"
 #include "search/ParvexState.h"
 
 #include <algorithm>
@@ -55,25 +56,6 @@ std::vector<std::uint32_t> RoundDestinations(CParvexState& state)
     return destinations;
 }
 
-// Whether a device is on one of this computer's networks: each address of the computer
-// stands for its /24 network, and a device whose own mask puts one of them on its network is
-// on it as well. Without an address to judge by, every device is.
-CWatchTracker::NetworkTest LocalNetworkTest(std::vector<std::uint32_t> hostAddresses)
-{
-    return [hostAddresses = std::move(hostAddresses)](const Device_Description& device)
-    {
-        if (hostAddresses.empty())
-            return true;
-        return std::any_of(hostAddresses.begin(), hostAddresses.end(),
-                           [&](std::uint32_t host)
-                           {
-                               const std::uint32_t differ = host ^ device.ipaddr;
-                               return (differ & 0xFFFFFF00u) == 0 ||
-                                      (device.netmask != 0 && (differ & device.netmask) == 0);
-                           });
-    };
-}
-
 // The rounds run on a worker of their own; the main thread waits for the end. Both write
 // under one lock, so that after the end no line follows the summary.
 class CWatch
@@ -99,7 +81,10 @@ public:
             std::this_thread::sleep_until(next);
             next = std::max(next + interval, Clock::now());
             std::int64_t round;
-            auto networkTest = LocalNetworkTest(platform::GetHostAddresses());
+            // This computer's networks as the search judges them, read afresh each round.
+            CWatchTracker::NetworkTest networkTest =
+                [networks = CHostNetworks(platform::GetHostAddresses())](
+                    const Device_Description& device) { return networks.Contains(device); };
             {
                 std::lock_guard lock(m_Lock);
                 if (m_bEnded)

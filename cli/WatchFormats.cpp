@@ -31,21 +31,7 @@ std::string DeviceColumns(const Device_Description& device)
 // The device as search's JSON writes it, with what the watch knows of it.
 std::string DeviceObject(const WatchEvent& event)
 {
-    std::string object = FormatDeviceJson(event.device);
-    object.pop_back(); // its closing brace
-    object += ", \"conflicts_with\": [";
-    for (std::size_t i = 0; i < event.conflictsWith.size(); ++i)
-    {
-        Device_Description partner;
-        partner.ipaddr = event.conflictsWith[i].ipaddr;
-        partner.macaddr = event.conflictsWith[i].macaddr;
-        object += i ? ", " : "";
-        object += "{\"ipaddr\": " + DeviceJsonValue(partner, "ipaddr") +
-                  ", \"macaddr\": " + DeviceJsonValue(partner, "macaddr") + "}";
-    }
-    object += "], \"on_local_network\": ";
-    object += event.onLocalNetwork ? "true}" : "false}";
-    return object;
+    return FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork});
 }
 
 } // namespace

@@ -218,7 +218,8 @@ WatchEvent CWatchTracker::Event(WatchEventKind kind, Slot slot) const
          ++at)
     {
         const Device_Description& partner = m_Entries[at->second].device;
-        event.conflictsWith.push_back({partner.ipaddr, partner.macaddr});
+        event.conflictsWith.push_back(
+            {partner.ipaddr, partner.macaddr, partner.ipaddr == event.device.ipaddr});
     }
     event.onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(event.device);
     return event;

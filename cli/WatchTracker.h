@@ -25,15 +25,6 @@ enum class WatchEventKind
 
 const char* WatchEventName(WatchEventKind kind);
 
-// An answering device that shares an address or a MAC text with the event's device.
-struct WatchPartner
-{
-    std::uint32_t ipaddr = 0;
-    std::string macaddr;
-
-    bool operator==(const WatchPartner&) const = default;
-};
-
 struct WatchEvent
 {
     WatchEventKind kind = WatchEventKind::Appeared;
@@ -45,7 +36,7 @@ struct WatchEvent
     std::optional<Device_Description> other;
     // What the watch knows of the device beside its reply, as the search's list says it: the
     // answering devices it conflicts with, and whether it is on this computer's networks.
-    std::vector<WatchPartner> conflictsWith;
+    std::vector<DeviceConflict> conflictsWith;
     bool onLocalNetwork = true;
 };
 

@@ -24,9 +24,13 @@ bool CDiscoverySocket::Open(std::uint32_t address)
 {
     CloseSocket();
     m_bClosed = false;
+    m_strLastSendError.clear();
     m_Socket = platform::OpenUdpSocket();
     if (m_Socket == platform::NO_SOCKET)
+    {
+        m_strLastSendError = platform::LastSocketErrorText();
         return false;
+    }
     m_dwDestAddr = address;
     platform::AllowBroadcast(m_Socket); // refused broadcast shows as a failed send
     m_nGrantedReceiveBuffer = platform::GrowReceiveBuffer(m_Socket, m_nReceiveBufferRequest);
@@ -39,6 +43,7 @@ bool CDiscoverySocket::SendRequest(const DiscoveryPacket& request)
                                            m_dwDestAddr, m_nDestPort);
     if (m_nLastLength == -1)
     {
+        m_strLastSendError = platform::LastSocketErrorText();
         m_bClosed = true; // the socket stays open until the next open or the destruction
         return false;
     }

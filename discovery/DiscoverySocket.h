@@ -7,6 +7,7 @@
 #include "platform/UdpSocket.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The discovery channel: one per worker, used on that worker's thread only. Each send opens
@@ -54,6 +55,8 @@ public:
     bool IsArmed() const { return m_bArmed; }
     int GrantedReceiveBuffer() const { return m_nGrantedReceiveBuffer; }
     int PassedOverCount() const { return m_nPassedOver; }
+    // Why the last open or send failed, in the system's words; empty after one that worked.
+    const std::string& LastSendError() const { return m_strLastSendError; }
 
 private:
     bool Open(std::uint32_t address);
@@ -82,6 +85,7 @@ private:
     DiscoveryPacket m_RecvBuffer{};
     CDatagramQueue m_Queue;       // read from the system, not yet handed out by Receive
     Device_Description m_Scratch; // a reply is parsed here first and kept only when whole
+    std::string m_strLastSendError;
     bool m_bClosed = true;
     bool m_bArmed = true;
 };

@@ -1,6 +1,7 @@
 #include "model/DeviceFormats.h"
 
 #include "search/DeviceList.h"
+#include "search/DeviceMarks.h"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,71 @@ std::string DetailText(const std::string& latin1)
 {
     return VisibleDeviceText(latin1);
 }
+
+std::string JsonFields(const Device_Description& d)
+{
+    return "\"ipaddr\": " + JsonString(FormatAddress(d.ipaddr)) +
+           ", \"netmask\": " + JsonString(FormatAddress(d.netmask)) +
+           ", \"gateway\": " + JsonString(FormatAddress(d.gateway)) +
+           ", \"iptype\": " + std::to_string(d.iptype) + ", \"kind\": " + std::to_string(d.kind) +
+           ", \"macaddr\": " + JsonString(d.macaddr) + ", \"desc\": " + JsonString(d.desc) +
+           ", \"type\": " + JsonString(d.type) + ", \"sn\": " + JsonString(d.sn);
+}
+
+// A header row and the rows, each field quoted as RFC 4180 says, lines ended by CRLF.
+std::string CsvText(const std::vector<std::string>& columns,
+                    const std::vector<std::vector<std::string>>& rows)
+{
+    std::string out;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        out += (c ? "," : "") + columns[c];
+    out += "\r\n";
+    for (const auto& cells : rows)
+    {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+        {
+            if (c)
+                out += ',';
+            out += CsvField(cells[c]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// People read type, description, addresses and serial number; iptype and kind are left out.
+constexpr std::array<const char*, 7> TABLE_HEADINGS = {
+    "IP Address", "Subnet Mask", "Gateway", "MAC Address", "Type", "Description", "Serial Number"};
+
+std::vector<std::string> TableCells(const Device_Description& d)
+{
+    return {FormatAddress(d.ipaddr), FormatAddress(d.netmask), FormatAddress(d.gateway),
+            TableText(d.macaddr),    TableText(d.type),        TableText(d.desc),
+            TableText(d.sn)};
+}
+
+// Aligned columns, two blanks apart.
+std::string AlignedColumns(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::size_t> widths(rows.empty() ? 0 : rows.front().size());
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+
+    std::string out;
+    for (const auto& row : rows)
+    {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c)
+        {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - DisplayWidth(row[c]) + 2, ' ');
+        }
+        out += line + "\n";
+    }
+    return out;
+}
 } // namespace
 
 std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
@@ -145,9 +211,17 @@ std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
 {
     std::string out = "[";
     for (std::size_t i = 0; i < devices.size(); ++i)
+        out += (i ? ",\n  {" : "\n  {") + JsonFields(devices[i]) + "}";
+    out += devices.empty() ? "]\n" : "\n]\n";
+    return out;
+}
+
+std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < devices.size(); ++i)
     {
-        out += i ? ",\n  " : "\n  ";
-        out += FormatDeviceJson(devices[i]);
+        out += (i ? ",\n  " : "\n  ") + FormatListedDeviceJson(devices[i]);
     }
     out += devices.empty() ? "]\n" : "\n]\n";
     return out;
@@ -155,16 +229,18 @@ std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
 
 std::string FormatDeviceJson(const Device_Description& device)
 {
-    std::string out = "{";
-    for (std::size_t c = 0; c < COLUMNS.size(); ++c)
-    {
-        if (c)
-            out += ", ";
-        out += '"';
-        out += COLUMNS[c];
-        out += "\": " + DeviceJsonValue(device, COLUMNS[c]);
-    }
-    return out + "}";
+    return "{" + JsonFields(device) + "}";
+}
+
+std::string FormatListedDeviceJson(const ListedDevice& listed)
+{
+    std::string out = "{" + JsonFields(listed.device) + ", \"conflicts_with\": [";
+    for (std::size_t c = 0; c < listed.conflicts.size(); ++c)
+        out += (c ? ", {\"ipaddr\": " : "{\"ipaddr\": ") +
+               JsonString(FormatAddress(listed.conflicts[c].ipaddr)) +
+               ", \"macaddr\": " + JsonString(listed.conflicts[c].macaddr) + "}";
+    out += "]";
+    return out + ", \"on_local_network\": " + (listed.onLocalNetwork ? "true" : "false") + "}";
 }
 
 std::string DeviceJsonValue(const Device_Description& device, std::string_view column)
@@ -202,26 +278,30 @@ std::size_t TableTextWidth(std::string_view utf8)
 
 std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
 {
-    std::string out;
-    for (std::size_t c = 0; c < COLUMNS.size(); ++c)
-    {
-        if (c)
-            out += ',';
-        out += COLUMNS[c];
-    }
-    out += "\r\n";
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(devices.size());
     for (const auto& device : devices)
     {
         const auto cells = Cells(device);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-        {
-            if (c)
-                out += ',';
-            out += CsvField(cells[c]);
-        }
-        out += "\r\n";
+        rows.emplace_back(cells.begin(), cells.end());
     }
-    return out;
+    return CsvText({COLUMNS.begin(), COLUMNS.end()}, rows);
+}
+
+std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices)
+{
+    std::vector<std::string> columns(COLUMNS.begin(), COLUMNS.end());
+    columns.insert(columns.end(), {"conflicts_with", "on_local_network"});
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(devices.size());
+    for (const auto& listed : devices)
+    {
+        const auto cells = Cells(listed.device);
+        rows.emplace_back(cells.begin(), cells.end());
+        rows.back().push_back(ConflictWords(listed));
+        rows.back().push_back(listed.onLocalNetwork ? "yes" : "no");
+    }
+    return CsvText(columns, rows);
 }
 
 std::string FormatDeviceListExport(const std::vector<Device_Description>& devices)
@@ -242,34 +322,21 @@ std::string FormatDeviceDetails(const Device_Description& device)
 
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
 {
-    // People read type, description, addresses and serial number; iptype and kind are left out.
-    const std::array<const char*, 7> headings = {"IP Address",   "Subnet Mask", "Gateway",
-                                                 "MAC Address",  "Type",        "Description",
-                                                 "Serial Number"};
-    std::vector<std::array<std::string, 7>> rows;
-    rows.push_back({});
-    std::copy(headings.begin(), headings.end(), rows.back().begin());
+    std::vector<std::vector<std::string>> rows = {{TABLE_HEADINGS.begin(), TABLE_HEADINGS.end()}};
     for (const auto& d : devices)
-        rows.push_back({FormatAddress(d.ipaddr), FormatAddress(d.netmask), FormatAddress(d.gateway),
-                        TableText(d.macaddr), TableText(d.type), TableText(d.desc),
-                        TableText(d.sn)});
+        rows.push_back(TableCells(d));
+    return AlignedColumns(rows);
+}
 
-    std::array<std::size_t, 7> widths{};
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-
-    std::string out;
-    for (const auto& row : rows)
+std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices)
+{
+    std::vector<std::vector<std::string>> rows = {{TABLE_HEADINGS.begin(), TABLE_HEADINGS.end()}};
+    rows.front().insert(rows.front().end(), {"Conflicts With", "On Local Network"});
+    for (const auto& listed : devices)
     {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c)
-        {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - DisplayWidth(row[c]) + 2, ' ');
-        }
-        out += line + "\n";
+        rows.push_back(TableCells(listed.device));
+        rows.back().push_back(TableText(ConflictWords(listed)));
+        rows.back().push_back(listed.onLocalNetwork ? "yes" : "no");
     }
-    return out;
+    return AlignedColumns(rows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/DeviceDescription.h"
+#include "search/DeviceList.h"
 
 #include <string>
 #include <string_view>
@@ -49,6 +50,17 @@ std::string FormatDeviceDetails(const Device_Description& device);
 
 // Aligned columns; control characters and the backslash are shown as \xNN.
 std::string FormatDevicesTable(const std::vector<Device_Description>& devices);
+
+// The same three formats for the command line's search, with what the search learnt of each
+// device after its own columns. JSON: "conflicts_with", a list of {"ipaddr", "macaddr"} of the
+// listed devices it conflicts with, and "on_local_network", true or false. CSV: the columns
+// conflicts_with (in words, as the window's marks say it) and on_local_network (yes or no).
+// The table: "Conflicts With" and "On Local Network" the same way.
+std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices);
+// One object of that array, on one line.
+std::string FormatListedDeviceJson(const ListedDevice& listed);
+std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices);
+std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices);
 
 // One device text as UTF-8 with every control character shown as \xNN, except those in
 // `kept`.

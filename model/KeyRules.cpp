@@ -1,5 +1,23 @@
 #include "model/KeyRules.h"
 
+DialogKey DialogKeyOf(PressedKey key, const KeyModifiers& modifiers)
+{
+    if (modifiers.bAlt)
+        return DialogKey::Other;
+    switch (key)
+    {
+    case PressedKey::Return:
+        return DialogKey::Enter;
+    case PressedKey::Escape:
+        return DialogKey::Escape;
+    case PressedKey::F1:
+        return modifiers.bShift || modifiers.bCtrl ? DialogKey::Other : DialogKey::F1;
+    case PressedKey::Other:
+        break;
+    }
+    return DialogKey::Other;
+}
+
 KeyAction DecideKeyAction(DialogKey key, const KeyContext& context)
 {
     switch (key)

@@ -3,11 +3,33 @@
 // The dialogs' keyboard rules, the same in every window: what Enter, Esc and F1 do.
 enum class DialogKey
 {
-    Enter, // Return, or Enter on the keypad, without modifiers
+    Enter, // Return, or Enter on the keypad
     Escape,
     F1,
     Other,
 };
+
+// The key itself, before its modifiers are looked at.
+enum class PressedKey
+{
+    Return, // either Return or Enter on the keypad
+    Escape,
+    F1,
+    Other,
+};
+
+struct KeyModifiers
+{
+    bool bShift = false;
+    bool bCtrl = false;
+    bool bAlt = false;
+};
+
+// Which dialog key a press is, as the Windows dialog manager (IsDialogMessage) takes it: it
+// never looks at Shift or Ctrl for Enter and Esc, so Shift+Enter and Ctrl+Enter are Enter and
+// Shift+Esc and Ctrl+Esc are Esc. With Alt they are system keys (WM_SYSKEYDOWN), which it
+// does not handle. F1 is the Help command only when pressed alone.
+DialogKey DialogKeyOf(PressedKey key, const KeyModifiers& modifiers);
 
 enum class KeyAction
 {

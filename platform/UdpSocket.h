@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The few socket calls the discovery channel makes, over the system's socket library; their
 // caller holds a share of it (platform/SocketLibrary.h).
@@ -20,6 +21,10 @@ bool AllowBroadcast(SocketHandle socket);
 
 // Asks for a receive buffer of `bytes` and returns the size the system granted.
 int GrowReceiveBuffer(SocketHandle socket, int bytes);
+
+// The system's words for why the last socket call of this thread failed ("Network is
+// unreachable"), read right after the call.
+std::string LastSocketErrorText();
 
 // Returns the number of bytes sent, or -1.
 int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -52,6 +53,11 @@ int GrowReceiveBuffer(SocketHandle socket, int bytes)
     if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0)
         return 0;
     return granted / 2; // Linux reports twice the payload room it books
+}
+
+std::string LastSocketErrorText()
+{
+    return std::strerror(errno);
 }
 
 int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,

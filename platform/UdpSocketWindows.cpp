@@ -1,5 +1,7 @@
 #include "platform/UdpSocket.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <winsock2.h>
 
 #include <mswsock.h>
@@ -57,6 +59,11 @@ int GrowReceiveBuffer(SocketHandle socket, int bytes)
                      &length) != 0)
         return 0;
     return granted;
+}
+
+std::string LastSocketErrorText()
+{
+    return SystemErrorText(static_cast<unsigned long>(::WSAGetLastError()));
 }
 
 int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,

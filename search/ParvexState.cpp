@@ -1,6 +1,8 @@
 #include "search/ParvexState.h"
 
+#include "platform/HostAddresses.h"
 #include "search/ControlIds.h"
+#include "search/DeviceMarks.h"
 #include "search/SearchWorker.h"
 
 #include <utility>
@@ -20,6 +22,17 @@ CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
     : m_DeviceList(maxListedDevices), m_Gate(std::move(window)),
       m_SubnetRotation(std::move(hostAddresses)), m_nDiscoveryPort(discoveryPort)
 {
+}
+
+void CParvexState::SetHostNetworksSource(CSubnetRotation::HostAddressSource source)
+{
+    m_HostNetworksSource = std::move(source);
+}
+
+CHostNetworks CParvexState::ReadHostNetworks() const
+{
+    return CHostNetworks(m_HostNetworksSource ? m_HostNetworksSource()
+                                              : platform::GetHostAddresses());
 }
 
 void CParvexState::OnInitDialog()
@@ -171,7 +184,15 @@ void CParvexState::ShowDeviceDetails(std::int32_t index)
 
 void CParvexState::OnDeviceSelChange()
 {
-    ShowDeviceDetails(Window().GetSelectedDeviceLine());
+    const std::int32_t index = Window().GetSelectedDeviceLine();
+    ShowDeviceDetails(index);
+    // A marked line also says on the status line what its marks mean and what to do.
+    ListedDevice listed;
+    if (!m_DeviceList.CopyListed(index, listed))
+        return;
+    const std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
+    if (!says.empty())
+        Window().SetDlgItemText(IDC_STATUS, says);
 }
 
 void CParvexState::ClearDeviceList()
@@ -181,6 +202,11 @@ void CParvexState::ClearDeviceList()
     m_DeviceList.Clear();
     m_nDeviceCount = 0;
     ShowDeviceDetails(-1);
+}
+
+bool CParvexState::CopyListedDevice(std::int32_t index, ListedDevice& listed) const
+{
+    return m_DeviceList.CopyListed(index, listed);
 }
 
 bool CParvexState::CopyDevice(std::int32_t index, Device_Description& entry) const

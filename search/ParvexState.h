@@ -3,6 +3,7 @@
 #include "discovery/DiscoveryProtocol.h"
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
+#include "search/HostNetworks.h"
 #include "search/ReplyMerge.h"
 #include "search/SubnetRotation.h"
 #include "search/WindowGate.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Everything of the main window that more than one thread touches, free of any toolkit: the
@@ -60,6 +62,11 @@ public:
     CWorkerThreads& Workers() { return m_Workers; }
     // The subnet broadcasts that every worker's destinations share.
     CSubnetRotation& SubnetRotation() { return m_SubnetRotation; }
+    // The computer's addresses that tell which devices are on its networks, read once a
+    // search: platform::GetHostAddresses, as the subnet broadcasts read them, unless a test
+    // sets another source. Set it before the search starts.
+    void SetHostNetworksSource(CSubnetRotation::HostAddressSource source);
+    CHostNetworks ReadHostNetworks() const;
 
     // Broadcast settings: each read and write is atomic; the settings dialog writes the
     // address before the mode. Modes other than 1, 2 and 4 are refused.
@@ -90,6 +97,8 @@ public:
     ListChange ListDevice(const Device_Description& device);
     // Copies entry `index`; false, with nothing read, when there is no such entry.
     bool CopyDevice(std::int32_t index, Device_Description& entry) const;
+    // The same with what the list knows of it: its conflicts and its network.
+    bool CopyListedDevice(std::int32_t index, ListedDevice& listed) const;
     std::vector<Device_Description> DeviceSnapshot() const;
     bool HasDevices() const;
     std::int32_t DeviceCount() const; // lines in list box 1000
@@ -98,7 +107,13 @@ private:
     class CWindowSearchEvents;
 
     // The line of the entry the search just appended; the first is selected and shown.
-    void ShowListedDevice(const Device_Description& device);
+    void ShowListedDevice(std::int32_t index);
+    // Before a conflict rewrites listed entries: the lines go first, and the device whose line
+    // was selected is returned, so that the redraw can select it again.
+    std::optional<Device_Description> DropLinesBeforeRewrite();
+    // Every line drawn afresh; the selection back on `selected`, or on the first line (shown)
+    // when that device has gone.
+    void DrawRewrittenLines(const std::optional<Device_Description>& selected);
     bool StartSearch();
     // The search worker's last step: frees the search, or hands it on to a start clicked
     // while the worker was leaving.
@@ -110,6 +125,7 @@ private:
     CWindowGate m_Gate;
     CWorkerThreads m_Workers;
     CSubnetRotation m_SubnetRotation;
+    CSubnetRotation::HostAddressSource m_HostNetworksSource;
     const std::uint16_t m_nDiscoveryPort;
 
     std::atomic<std::int32_t> m_nBroadcastMode{BROADCAST_STANDARD};

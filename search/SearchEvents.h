@@ -4,14 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How a search cycle ended.
 enum class SearchCycleEnd
 {
-    Quiet,         // a reply wait passed without a reply
-    SendFailed,    // the request did not go out; the loop paused
-    ReceiveFailed, // waiting for or reading a reply failed; the loop paused
-    Conflict       // two replies disagreed on an address or a MAC text; the list was emptied
+    Quiet,        // a reply wait passed without a reply
+    SendFailed,   // the request did not go out; the loop paused
+    ReceiveFailed // waiting for or reading a reply failed; the loop paused
 };
 
 // The facts of one search cycle, as values.
@@ -21,8 +21,12 @@ struct SearchCycleReport
     std::int32_t mode = 0;         // the broadcast mode read as the cycle began
     std::uint32_t destination = 0; // where its request went (host order)
     bool sent = false;             // the request went out
+    std::string sendError;         // when it did not: why, in the system's words
     SearchCycleEnd end = SearchCycleEnd::Quiet;
-    bool listFull = false;          // a new device found the list at its cap
+    bool listFull = false; // a new device found the list at its cap
+    // Replies that disagreed with a listed device in a way not met before in this search
+    // (one address, two MAC texts; one MAC text, two addresses): both are listed, marked.
+    std::int32_t newConflicts = 0;
     std::int32_t devicesListed = 0; // when the cycle ended
 };
 
@@ -47,8 +51,13 @@ public:
     }
     // A new device found the list at its cap of `maxDevices`; once a cycle at most.
     virtual void OnListFull(std::size_t maxDevices) { (void)maxDevices; }
-    // The list is emptied (as a search starts, and on a conflict). Called before the entries
-    // go, so a mirror of the list drops its lines first and never shows a line without its entry.
+    // The list is emptied, as a search starts. Called before the entries go, so a mirror of
+    // the list drops its lines first and never shows a line without its entry.
     virtual void OnListEmptied() {}
+    // Entries already shown are about to change (a conflict: the list is rebuilt, or a
+    // listed device's partner joins it and both are marked): a mirror drops its lines now.
+    virtual void OnListRewriting() {}
+    // The change is made: a mirror draws every line afresh from the list.
+    virtual void OnListRewritten() {}
     virtual void OnCycleEnded(const SearchCycleReport& report) { (void)report; }
 };

@@ -24,12 +24,15 @@ public:
             if (m_Closing.IsRaised())
                 return SearchLoopEnd::Closed;
             SearchCycleReport report;
+            m_List.BeginCycle();
             report.cycle = attempt + 1;
             report.mode = m_Parameters.mode ? m_Parameters.mode() : 0;
             m_Events.OnCycleBegan(report);
             // Every cycle takes its attempt's destination, sent or not, so they keep rotating.
             report.destination = m_Parameters.destination(attempt);
             report.sent = m_Channel.SendSearch(report.destination);
+            if (!report.sent)
+                report.sendError = m_Channel.LastSendError();
             m_Events.OnRequestSent(report);
             if (report.sent)
                 CollectReplies(report);
@@ -52,6 +55,7 @@ private:
     {
         m_Events.OnListEmptied();
         m_List.Clear();
+        m_bNetworksRead = false;
     }
 
     void PauseForNetwork()
@@ -60,8 +64,7 @@ private:
         BusyWait(SEARCH_RETRY_PAUSE_MS, m_Closing);
     }
 
-    // One cycle's replies, until a wait passes without one, the channel fails or a conflict
-    // empties the list.
+    // One cycle's replies, until a wait passes without one or the channel fails.
     void CollectReplies(SearchCycleReport& report)
     {
         for (;;)
@@ -75,13 +78,17 @@ private:
                 PauseForNetwork();
                 return;
             }
-            const ReplyMerge merged = MergeReply(m_List, m_CurrentDevice);
+            if (!m_bNetworksRead && m_Parameters.hostNetworks)
+                m_List.SetHostNetworks(m_Parameters.hostNetworks());
+            m_bNetworksRead = true;
+            const ReplyMerge merged =
+                MergeReply(m_List, m_CurrentDevice, [this] { m_Events.OnListRewriting(); });
             switch (merged.change)
             {
-            case ListChange::Conflict:
-                EmptyList();
-                report.end = SearchCycleEnd::Conflict;
-                return;
+            case ListChange::Rewritten:
+                report.newConflicts += merged.newConflict ? 1 : 0;
+                m_Events.OnListRewritten();
+                break;
             case ListChange::Appended:
                 m_Events.OnDeviceListed(m_CurrentDevice, merged.index);
                 break;
@@ -104,6 +111,7 @@ private:
     const CCloseSignal& m_Closing;
     CDiscoverySocket m_Channel;
     Device_Description m_CurrentDevice;
+    bool m_bNetworksRead = false; // once a search, at its first reply
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "discovery/DiscoveryProtocol.h"
 #include "search/CloseSignal.h"
 #include "search/DeviceList.h"
+#include "search/HostNetworks.h"
 #include "search/SearchEvents.h"
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct SearchLoopParameters
     std::function<std::uint32_t(std::int32_t attempt)> destination;
     // Read as each cycle ends, with that cycle's report: true ends the search.
     std::function<bool(const SearchCycleReport& report)> stop;
+    // This computer's networks, read when the search meets its first reply. Null: not read,
+    // every device counts as on them.
+    std::function<CHostNetworks()> hostNetworks;
     // Raised: the loop ends after its current blocking step and reports nothing more.
     // Null: nothing closes it.
     const CCloseSignal* closing = nullptr;

@@ -2,6 +2,7 @@
 // controls through the window operations.
 
 #include "search/ControlIds.h"
+#include "search/DeviceMarks.h"
 #include "search/ParvexState.h"
 #include "search/SearchLoop.h"
 #include "search/SearchWorker.h"
@@ -25,9 +26,9 @@ public:
 
     void OnNetworkPause() override { m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK); }
 
-    void OnDeviceListed(const Device_Description& device, std::int32_t) override
+    void OnDeviceListed(const Device_Description&, std::int32_t index) override
     {
-        m_State.ShowListedDevice(device);
+        m_State.ShowListedDevice(index);
     }
 
     void OnListFull(std::size_t maxDevices) override
@@ -39,16 +40,23 @@ public:
 
     void OnListEmptied() override { m_State.ClearDeviceList(); }
 
+    void OnListRewriting() override { m_Selected = m_State.DropLinesBeforeRewrite(); }
+
+    void OnListRewritten() override { m_State.DrawRewrittenLines(m_Selected); }
+
 private:
     CParvexState& m_State;
     CWindowOperations& m_Window;
+    std::optional<Device_Description> m_Selected; // from a rewrite's start to its end
     const char* m_SearchString = SEARCH_TEXT_STANDARD;
 };
 
-void CParvexState::ShowListedDevice(const Device_Description& device)
+void CParvexState::ShowListedDevice(std::int32_t index)
 {
-    // The entry went in before this, so every line always has its entry.
-    const std::string Output = DeviceLine(device);
+    // The entry went in before this, so every line always has its entry; its marks come with it.
+    ListedDevice listed;
+    m_DeviceList.CopyListed(index, listed);
+    const std::string Output = DeviceLine(listed);
     Window().AddDeviceLine(Output);
     if (m_nDeviceCount == 0)
     {
@@ -58,11 +66,40 @@ void CParvexState::ShowListedDevice(const Device_Description& device)
     ++m_nDeviceCount;
 }
 
+std::optional<Device_Description> CParvexState::DropLinesBeforeRewrite()
+{
+    Device_Description selected;
+    const bool found = m_DeviceList.CopyEntry(Window().GetSelectedDeviceLine(), selected);
+    Window().ResetDeviceLines();
+    m_nDeviceCount = 0;
+    return found ? std::optional(selected) : std::nullopt;
+}
+
+void CParvexState::DrawRewrittenLines(const std::optional<Device_Description>& selected)
+{
+    for (const ListedDevice& listed : m_DeviceList.SnapshotListed())
+    {
+        Window().AddDeviceLine(DeviceLine(listed));
+        ++m_nDeviceCount;
+    }
+    if (m_nDeviceCount == 0)
+        return;
+    const std::int32_t kept =
+        selected ? m_DeviceList.IndexOf(selected->ipaddr, selected->macaddr) : -1;
+    Window().SelectDeviceLine(kept >= 0 ? kept : 0);
+    if (kept < 0)
+        ShowDeviceDetails(0);
+}
+
 ListChange CParvexState::ListDevice(const Device_Description& device)
 {
-    const ReplyMerge merged = MergeReply(m_DeviceList, device);
+    std::optional<Device_Description> selected;
+    const ReplyMerge merged =
+        MergeReply(m_DeviceList, device, [&] { selected = DropLinesBeforeRewrite(); });
     if (merged.change == ListChange::Appended)
-        ShowListedDevice(device);
+        ShowListedDevice(merged.index);
+    else if (merged.change == ListChange::Rewritten)
+        DrawRewrittenLines(selected);
     return merged.change;
 }
 
@@ -74,6 +111,7 @@ void CParvexState::RunSearchWorker()
     parameters.destination = [this](std::int32_t attempt)
     { return GetSearchAddress(attempt, this); };
     parameters.stop = [this](const SearchCycleReport&) { return GetStopSearch(); };
+    parameters.hostNetworks = [this] { return ReadHostNetworks(); };
     parameters.closing = &m_Workers.Closing();
     CWindowSearchEvents events(*this);
     if (RunSearchLoop(parameters, m_DeviceList, events) == SearchLoopEnd::Stopped)

@@ -20,12 +20,15 @@ struct CliRun
 };
 
 // Runs parvex-cli with `arguments`, and `--port port` unless the port is 0, and waits for it
-// to end; its output goes through files in `directory`.
+// to end; its output goes through files in `directory`. A `launcher` (a command that runs the
+// rest of its arguments, such as a network namespace's) goes before the program.
 inline CliRun RunCli(const CTempDir& directory, std::vector<std::string> arguments,
                      std::uint16_t port,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(60))
+                     std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                     const std::vector<std::string>& launcher = {})
 {
-    std::vector<std::string> argv{PARVEX_CLI_PATH};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(PARVEX_CLI_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (port != 0)
     {

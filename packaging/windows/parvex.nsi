@@ -13,6 +13,20 @@ RequestExecutionLevel admin
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Parvex"
 
+; The devices answer a search with UDP datagrams from addresses of their own, which the Windows
+; firewall drops unless a rule lets them in to the program. A computer whose firewall service
+; is off refuses the command; nothing else depends on it, so its exit status is not looked at.
+!macro AllowUdpIn NAME PROGRAM
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${NAME}" program="$INSTDIR\${PROGRAM}"'
+    Pop $0
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${NAME}" dir=in action=allow protocol=UDP program="$INSTDIR\${PROGRAM}" enable=yes'
+    Pop $0
+!macroend
+!macro RemoveUdpIn NAME PROGRAM
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${NAME}" program="$INSTDIR\${PROGRAM}"'
+    Pop $0
+!macroend
+
 Name "Parvex ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Parvex"
@@ -54,6 +68,9 @@ Section "Parvex"
     File "${SOURCE}\README.txt"
     File "${SOURCE}\COPYRIGHT.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; A rule of an earlier install goes first, so a reinstall leaves one rule per program.
+    !insertmacro AllowUdpIn "Parvex" "parvex.exe"
+    !insertmacro AllowUdpIn "Parvex command line" "parvex-cli.exe"
 
     CreateDirectory "$SMPROGRAMS\Parvex"
     CreateShortcut "$SMPROGRAMS\Parvex\Parvex.lnk" "$INSTDIR\parvex.exe"
@@ -75,6 +92,8 @@ Section "Parvex"
 SectionEnd
 
 Section "Uninstall"
+    !insertmacro RemoveUdpIn "Parvex" "parvex.exe"
+    !insertmacro RemoveUdpIn "Parvex command line" "parvex-cli.exe"
     Delete "$INSTDIR\parvex.exe"
     Delete "$INSTDIR\parvex-cli.exe"
     Delete "$INSTDIR\parvex-sim.exe"

@@ -417,7 +417,8 @@ void CParvexDlgTests::f1ShowsHelp()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QVERIFY(watch.Fired());
     QCOMPARE(helpCaption, QApplication::applicationName() + " Help");
-    for (const char* topic : {"Device list", "Reset Device", "Advanced (VPN)", "STATUS"})
+    for (const char* topic :
+         {"Device list", "Reset Device", "Advanced (VPN)", "STATUS", "No device found?"})
         QVERIFY2(helpText.contains(topic), topic);
     QVERIFY(dlg->isVisible());
 }

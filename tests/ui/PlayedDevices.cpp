@@ -2,7 +2,6 @@
 
 #include "UiTestHelpers.h"
 
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -54,8 +53,13 @@ bool Serve(CUdpPeer& peer, const std::vector<Device>& devices, const std::functi
 
 std::unique_ptr<CParvexDlg> uitest::COpenedWindows::Open(const CUdpPeer& peer)
 {
+    return Open(peer.Port());
+}
+
+std::unique_ptr<CParvexDlg> uitest::COpenedWindows::Open(std::uint16_t discoveryPort)
+{
     CParvexDlg::Network network;
-    network.nDiscoveryPort = peer.Port();
+    network.nDiscoveryPort = discoveryPort;
     auto dlg = std::make_unique<CParvexDlg>(network);
     m_States.push_back(dlg->State());
     dlg->show();

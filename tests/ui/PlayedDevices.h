@@ -43,6 +43,7 @@ class COpenedWindows
 {
 public:
     std::unique_ptr<CParvexDlg> Open(const CUdpPeer& peer);
+    std::unique_ptr<CParvexDlg> Open(std::uint16_t discoveryPort);
     bool WorkersEnded() const;
 
 private:

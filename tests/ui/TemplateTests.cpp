@@ -174,6 +174,8 @@ private slots:
     void minimisedIconPosition_data();
     void minimisedIconPosition();
     void iconIsOurOwn32();
+    void iconIsDrawnForTheScaling_data();
+    void iconIsDrawnForTheScaling();
 };
 
 void CTemplateTests::controlMatchesTemplate_data()
@@ -438,6 +440,38 @@ void CTemplateTests::iconIsOurOwn32()
     auto* picture = qobject_cast<QLabel*>(about.ControlAt(0));
     QVERIFY(picture);
     QCOMPARE(picture->pixmap().toImage(), icon.toImage());
+}
+
+void CTemplateTests::iconIsDrawnForTheScaling_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("drawing"); // the drawing it is, when one has that size
+    QTest::newRow("100 %") << qreal(1.0) << 32 << ":/parvex/parvex.png";
+    QTest::newRow("125 %, from the 48-pixel drawing") << qreal(1.25) << 40 << "";
+    QTest::newRow("150 %") << qreal(1.5) << 48 << ":/parvex/icons/parvex-48.png";
+    QTest::newRow("200 %") << qreal(2.0) << 64 << ":/parvex/icons/parvex-64.png";
+    QTest::newRow("400 %") << qreal(4.0) << 128 << ":/parvex/icons/parvex-128.png";
+}
+
+void CTemplateTests::iconIsDrawnForTheScaling()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, pixels);
+    QFETCH(QString, drawing);
+    const QPixmap icon = ParvexIconPixmap(ratio);
+    QCOMPARE(icon.size(), QSize(pixels, pixels));
+    QCOMPARE(icon.deviceIndependentSize(), QSizeF(32, 32));
+    if (!drawing.isEmpty())
+    {
+        QImage drawn = QImage(drawing).convertToFormat(icon.toImage().format());
+        drawn.setDevicePixelRatio(ratio);
+        QCOMPARE(icon.toImage(), drawn);
+    }
+    // A desktop picks its own sizes from the window's icon.
+    const QList<QSize> sizes = ParvexIcon().availableSizes();
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
 }
 
 PARVEX_UI_TEST(CTemplateTests);

@@ -114,6 +114,22 @@ bool ReadAnswersTo(const nlohmann::json& object, SimDevice& device, std::string&
     return true;
 }
 
+bool ReadSearchBound(const nlohmann::json& object, const char* name, long long& bound,
+                     std::string& error)
+{
+    const auto found = object.find(name);
+    if (found == object.end())
+        return true;
+    if (!found->is_number_unsigned() || found->get<std::uint64_t>() < 1 ||
+        found->get<std::uint64_t>() > 1000000000U)
+    {
+        error = std::string("\"") + name + "\" is not a search number from 1";
+        return false;
+    }
+    bound = found->get<long long>();
+    return true;
+}
+
 bool ReadDevice(const nlohmann::json& object, SimDevice& device, std::string& error)
 {
     if (!object.is_object())
@@ -128,7 +144,9 @@ bool ReadDevice(const nlohmann::json& object, SimDevice& device, std::string& er
         !ReadTextField(object, "desc", false, device.desc, error) ||
         !ReadTextField(object, "type", false, device.type, error) ||
         !ReadTextField(object, "sn", false, device.sn, error) ||
-        !ReadAnswersTo(object, device, error))
+        !ReadAnswersTo(object, device, error) ||
+        !ReadSearchBound(object, "from_search", device.fromSearch, error) ||
+        !ReadSearchBound(object, "until_search", device.untilSearch, error))
         return false;
     if (const auto latin1 = object.find("latin1"); latin1 != object.end())
     {
@@ -177,6 +195,11 @@ bool SimDevice::Hears(std::uint32_t destination) const
 {
     return answersTo.empty() ||
            std::find(answersTo.begin(), answersTo.end(), destination) != answersTo.end();
+}
+
+bool SimDevice::AnswersSearch(long long search) const
+{
+    return (fromSearch == 0 || search >= fromSearch) && (untilSearch == 0 || search <= untilSearch);
 }
 
 std::string DottedAddress(std::uint32_t address)

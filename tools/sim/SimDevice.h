@@ -22,8 +22,13 @@ struct SimDevice
     // Destinations whose requests the device hears (as one on another subnet hears only its
     // own subnet's broadcast); empty: every request.
     std::vector<std::uint32_t> answersTo;
+    // The searches it answers, counted from 1 in the order the simulator receives them (as a
+    // device that moves to another address answers under each in turn); 0: no limit.
+    long long fromSearch = 0;
+    long long untilSearch = 0;
 
     bool Hears(std::uint32_t destination) const;
+    bool AnswersSearch(long long search) const;
 };
 
 // Generated sites stay below this size so that every device keeps an address of its own.

@@ -115,6 +115,7 @@ private:
 #endif
     std::uint16_t m_nPort = 0;
     long long m_nReceived = 0;
+    long long m_nSearches = 0; // search requests received, for the devices' search bounds
     long long m_nSent = 0;
     long long m_nSendFailures = 0;
     long long m_nDropped = 0;

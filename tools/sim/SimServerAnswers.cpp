@@ -93,14 +93,16 @@ void CSimServer::Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort,
             m_pFlood->OnSearch(sourceAddress, sourcePort, Clock::now());
         if (m_Devices.empty())
             return;
-        const bool allHear = std::all_of(m_Devices.begin(), m_Devices.end(),
-                                         [&](const SimDevice& d) { return d.Hears(destination); });
+        const long long search = ++m_nSearches;
+        const auto answers = [&](const SimDevice& d)
+        { return d.Hears(destination) && d.AnswersSearch(search); };
+        const bool allHear = std::all_of(m_Devices.begin(), m_Devices.end(), answers);
         if (allHear)
             answer.search = true;
         else
         {
             for (std::size_t i = 0; i < m_Devices.size(); ++i)
-                if (m_Devices[i].Hears(destination))
+                if (answers(m_Devices[i]))
                     answer.datagrams.push_back(m_SearchReplies[i]);
             if (answer.datagrams.empty())
                 return;

@@ -62,8 +62,10 @@ int main(int argc, char** argv)
                        "JSON array of devices: {\"ipaddr\":\"192.168.1.10\", \"netmask\", "
                        "\"gateway\", \"iptype\", \"macaddr\", \"desc\", \"type\", \"sn\", "
                        "\"faults\":[...], \"answers_to\":[\"10.78.0.255\", ...] (hear only "
-                       "requests to these destinations), \"latin1\":true (send the texts as "
-                       "Latin-1 bytes)}; ipaddr and macaddr are required")
+                       "requests to these destinations), \"from_search\":N, \"until_search\":N "
+                       "(answer only the searches N on, or up to N, counted from 1), "
+                       "\"latin1\":true (send the texts as Latin-1 bytes)}; ipaddr and macaddr "
+                       "are required")
             ->check(CLI::ExistingFile);
     app.add_option("--count", count, "number of generated devices (TSQ, Corvane and others)")
         ->check(CLI::Range(0, MAX_SIM_DEVICES))

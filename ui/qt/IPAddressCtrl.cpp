@@ -108,6 +108,16 @@ bool CIPAddressCtrl::IsBlank() const
     return true;
 }
 
+void CIPAddressCtrl::SetAccessibleName(const QString& name)
+{
+    setAccessibleName(name);
+    for (int i = 0; i < FIELD_COUNT; ++i)
+    {
+        Field(i)->setAccessibleName(name);
+        Field(i)->setAccessibleDescription(QStringLiteral("%1 of %2").arg(i + 1).arg(FIELD_COUNT));
+    }
+}
+
 int CIPAddressCtrl::IndexOf(const QObject* field) const
 {
     for (int i = 0; i < FIELD_COUNT; ++i)
@@ -150,6 +160,23 @@ void CIPAddressCtrl::OnFieldEdited(int index)
         MoveTo(index + 1, false);
 }
 
+bool CIPAddressCtrl::LeaveBackwards()
+{
+    // The one tab stop is the first field, so from any other field Qt would stop there; the
+    // native control goes on to the tab stop before the whole control.
+    for (QWidget* w = Field(0)->previousInFocusChain(); w && w != Field(0);
+         w = w->previousInFocusChain())
+    {
+        if (w->window() == window() && !isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisible())
+        {
+            w->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     const int index = IndexOf(watched);
@@ -160,6 +187,10 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
 
     const auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* field = Field(index);
+    const bool backwards = key->key() == Qt::Key_Backtab ||
+                           (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
+    if (backwards && index > 0 && LeaveBackwards())
+        return true;
     switch (key->key())
     {
     case Qt::Key_Period:

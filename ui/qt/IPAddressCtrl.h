@@ -24,6 +24,10 @@ public:
     void ClearAddress();
     bool IsBlank() const;
 
+    // Names the control and each of its fields for screen readers: the focus is always on a
+    // field, so that is what they announce.
+    void SetAccessibleName(const QString& name);
+
     // Field `index`, 0 (the most significant byte) to 3; nullptr for any other index.
     QLineEdit* Field(int index) const
     {
@@ -39,6 +43,7 @@ private:
     void Normalise(int index);
     void MoveTo(int index, bool atEnd);
     void OnFieldEdited(int index);
+    bool LeaveBackwards();
 
     std::array<QLineEdit*, FIELD_COUNT> m_Fields{};
 };

@@ -52,6 +52,10 @@ int CParvexApp::Run(int argc, char** argv)
     // Answered before the toolkit starts, so that they need no display.
     if (const auto answered = AnswerInformationOption(argc, argv))
         return *answered;
+    // A desktop scaled to 150 % gets 150 %, not 200 %: sizes and fonts follow the screen's
+    // own factor, and the icons come in sizes for it. It must be set before the application.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     // Message boxes are captioned with the program file's name without its extension.
     if (argc > 0 && argv[0])

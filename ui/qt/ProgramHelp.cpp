@@ -12,7 +12,7 @@ void ShowProgramHelp(QWidget* owner)
                     ApplicationName() + QString::fromLatin1(PROGRAM_HELP_CAPTION_SUFFIX),
                     QString::fromLatin1(ProgramHelpText()), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.setIconPixmap(ParvexIconPixmap());
+    box.setIconPixmap(ParvexIconPixmap(box.devicePixelRatioF()));
     box.exec();
 }
 

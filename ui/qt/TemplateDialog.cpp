@@ -1,11 +1,14 @@
 #include "ui/qt/TemplateDialog.h"
 
+#include "model/ControlNames.h"
 #include "model/KeyRules.h"
 #include "model/ResourceIds.h"
 #include "ui/qt/IPAddressCtrl.h"
+#include "ui/qt/ListBox.h"
 #include "ui/qt/ParvexIcon.h"
 #include "ui/qt/ProgramHelp.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -30,11 +33,45 @@ Qt::Alignment StaticAlignment(ControlNote style)
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-bool IsEnterKey(const QKeyEvent* event)
+PressedKey PressedKeyOf(const QKeyEvent* event)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    return plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    switch (event->key())
+    {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return PressedKey::Return;
+    case Qt::Key_Escape:
+        return PressedKey::Escape;
+    case Qt::Key_F1:
+        return PressedKey::F1;
+    default:
+        return PressedKey::Other;
+    }
+}
+
+KeyModifiers ModifiersOf(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers();
+    return {held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier),
+            held.testFlag(Qt::AltModifier)};
+}
+
+// Tells a screen reader what a sighted user reads beside a control that has no text of its
+// own; buttons and check boxes are named by their texts already.
+void NameForScreenReaders(QWidget* widget, const std::string& name)
+{
+    if (name.empty())
+        return;
+    const QString text = QString::fromLatin1(name.c_str());
+    if (auto* address = qobject_cast<CIPAddressCtrl*>(widget))
+    {
+        address->SetAccessibleName(text);
+        return;
+    }
+    widget->setAccessibleName(text);
+    // The opened list of a drop-down is a window of its own and needs the name too.
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        combo->view()->setAccessibleName(text);
 }
 } // namespace
 
@@ -70,8 +107,14 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
     layout->addWidget(m_pClient);
 
     m_Controls.reserve(m_Template.controls.size());
-    for (const ControlTemplate& control : m_Template.controls)
-        m_Controls.push_back(CreateControl(control));
+    for (std::size_t i = 0; i < m_Template.controls.size(); ++i)
+    {
+        m_Controls.push_back(CreateControl(m_Template.controls[i]));
+        if (!qobject_cast<QAbstractButton*>(m_Controls.back()) &&
+            !qobject_cast<QLabel*>(m_Controls.back()))
+            NameForScreenReaders(m_Controls.back(),
+                                 ControlName(m_Template, m_Template.controls[i]));
+    }
     // A group box only frames its neighbours: it must neither hide them nor take their clicks.
     for (QWidget* control : m_Controls)
     {
@@ -91,8 +134,7 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
     {
     case ControlKind::ListBox:
     {
-        auto* list = new QListWidget(m_pClient);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        auto* list = new CListBox(m_pClient);
         list->setSortingEnabled(false);
         list->setUniformItemSizes(true);
         // Lines are added one event-loop pass at a time; a single-pass layout would walk
@@ -159,11 +201,11 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
     case ControlKind::Icon:
     {
         auto* label = new QLabel(m_pClient);
-        const QPixmap icon = ParvexIconPixmap();
+        const QPixmap icon = ParvexIconPixmap(label->devicePixelRatioF());
         label->setPixmap(icon);
         widget = label;
         // An icon control shows the icon at its own size; the template gives only the corner.
-        label->setGeometry(QRect(geometry.topLeft(), icon.size()));
+        label->setGeometry(QRect(geometry.topLeft(), icon.deviceIndependentSize().toSize()));
         break;
     }
     case ControlKind::IPAddress:
@@ -286,13 +328,7 @@ void CTemplateDialog::OnCommand(int) {}
 
 void CTemplateDialog::keyPressEvent(QKeyEvent* event)
 {
-    DialogKey key = DialogKey::Other;
-    if (IsEnterKey(event))
-        key = DialogKey::Enter;
-    else if (event->matches(QKeySequence::Cancel))
-        key = DialogKey::Escape;
-    else if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
-        key = DialogKey::F1;
+    const DialogKey key = DialogKeyOf(PressedKeyOf(event), ModifiersOf(event));
 
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
     QPushButton* defaultButton = nullptr;

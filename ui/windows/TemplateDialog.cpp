@@ -32,10 +32,25 @@ bool IsDroppedComboBox(HWND control)
     return false;
 }
 
-bool NoModifiers()
+PressedKey PressedKeyOf(WPARAM virtualKey)
 {
-    return ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
-           ::GetKeyState(VK_MENU) >= 0;
+    switch (virtualKey)
+    {
+    case VK_RETURN:
+        return PressedKey::Return;
+    case VK_ESCAPE:
+        return PressedKey::Escape;
+    case VK_F1:
+        return PressedKey::F1;
+    default:
+        return PressedKey::Other;
+    }
+}
+
+KeyModifiers HeldModifiers()
+{
+    return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0,
+            ::GetKeyState(VK_MENU) < 0};
 }
 } // namespace
 
@@ -140,13 +155,7 @@ bool CTemplateDialog::PreTranslateMessage(MSG& msg)
 
 bool CTemplateDialog::HandleDialogKey(const MSG& msg)
 {
-    DialogKey key = DialogKey::Other;
-    if (msg.wParam == VK_RETURN && NoModifiers())
-        key = DialogKey::Enter;
-    else if (msg.wParam == VK_ESCAPE)
-        key = DialogKey::Escape;
-    else if (msg.wParam == VK_F1 && NoModifiers())
-        key = DialogKey::F1;
+    const DialogKey key = DialogKeyOf(PressedKeyOf(msg.wParam), HeldModifiers());
     if (key == DialogKey::Other)
         return false;
     // An open drop-down list takes Enter and Esc itself: they close the list, not the dialog.

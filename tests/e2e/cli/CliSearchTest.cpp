@@ -70,7 +70,7 @@ TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
     {
         const auto& device = AWKWARD_DEVICES[i];
         const auto& object = listed[i];
-        EXPECT_EQ(object.size(), 9u);
+        EXPECT_EQ(object.size(), 11u) << "with conflicts_with and on_local_network";
         for (const char* key : {"ipaddr", "netmask", "gateway"})
             EXPECT_EQ(object[key], device[key]) << key;
         EXPECT_EQ(object["iptype"], device["iptype"]);
@@ -91,7 +91,8 @@ TEST_F(CliTest, CsvListsEveryDeviceWithItsValues)
     ASSERT_EQ(problem, "") << run.out;
     ASSERT_EQ(records.size(), AWKWARD_DEVICES.size() + 1) << run.out;
     EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
-                                                    "kind", "macaddr", "desc", "type", "sn"}));
+                                                    "kind", "macaddr", "desc", "type", "sn",
+                                                    "conflicts_with", "on_local_network"}));
     for (std::size_t i = 0; i < AWKWARD_DEVICES.size(); ++i)
     {
         const auto& d = AWKWARD_DEVICES[i];
@@ -101,7 +102,7 @@ TEST_F(CliTest, CsvListsEveryDeviceWithItsValues)
                   (std::vector<std::string>{d["ipaddr"], d["netmask"], d["gateway"],
                                             std::to_string(d["iptype"].get<int>()),
                                             std::to_string(KindOf(type)), d["macaddr"], d["desc"],
-                                            type, Utf8FromLatin1(d["sn"])}));
+                                            type, Utf8FromLatin1(d["sn"]), "", "yes"}));
     }
 }
 
@@ -141,6 +142,10 @@ TEST_F(CliTest, NoDeviceExitsWithOne)
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
     EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: searched 255.255.255.255; no device found so "
                        "far\n"
+                       "parvex-cli: no device answered: a firewall on this computer may drop the "
+                       "replies (allow UDP for parvex-cli), or the devices are on another network, "
+                       "which --mode custom --custom ADDRESS reaches (ADDRESS: that network's "
+                       "broadcast address, such as 192.168.1.255)\n"
                        "parvex-cli: search ended after 1 cycle: no device found; exit status 1 "
                        "(no device answered)\n");
 }
@@ -256,6 +261,9 @@ TEST_F(CliTest, SearchSaysEachCycleAndHowItEnded)
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
     EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
                        "not be sent; no device found so far\n"
+                       "parvex-cli: this computer has no IPv4 network but loopback: connect it to "
+                       "the devices' network, or give its network card an IPv4 address\n"
+                       "parvex-cli: no search request could be sent (Network is unreachable)\n"
                        "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
                        "requests could not be sent; exit status 1 (send failed)\n");
     EXPECT_EQ(run.err.find("Stopped by User"), std::string::npos);
@@ -333,7 +341,7 @@ TEST_F(CliTest, HostileDeviceTextsAreSafeInEveryFormat)
     ASSERT_EQ(records.size(), HOSTILE_CELLS.size() + 1) << csv.out;
     EXPECT_EQ(records[0][0], "ipaddr") << "no byte-order mark before the header";
     for (std::size_t i = 0; i < HOSTILE_CELLS.size(); ++i)
-        EXPECT_EQ(std::vector<std::string>(records[i + 1].begin() + 5, records[i + 1].end()),
+        EXPECT_EQ(std::vector<std::string>(records[i + 1].begin() + 5, records[i + 1].begin() + 9),
                   HOSTILE_CELLS[i])
             << "device " << i;
 

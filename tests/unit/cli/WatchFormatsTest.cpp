@@ -85,7 +85,7 @@ TEST(WatchFormats, JsonLineOfEachEvent)
     for (const auto& row : rows)
         EXPECT_EQ(FormatWatchJsonLine(row.event, TIME), row.line) << row.name;
 
-    conflict.conflictsWith = {{0x0A4D0014, "02:aa:00:00:00:01"}, {0x0A4D0015, "a\"b"}};
+    conflict.conflictsWith = {{0x0A4D0014, "02:aa:00:00:00:01", true}, {0x0A4D0015, "a\"b", false}};
     conflict.onLocalNetwork = false;
     const auto parsed = nlohmann::json::parse(FormatWatchJsonLine(conflict, TIME));
     EXPECT_EQ(parsed["device"]["conflicts_with"],

@@ -218,3 +218,73 @@ TEST(DeviceFormats, TableAndDetailsShowHostileTextsAsText)
     EXPECT_NE(FormatDeviceDetails(letters).find("Description: caf\xc3\xa9\\x0d\\x0a\n"),
               std::string::npos);
 }
+
+namespace
+{
+// A pair on one address, one of them also answering from another network, and a device
+// outside the computer's networks; MAC texts that must stay exact in JSON and visible in text.
+std::vector<ListedDevice> ListedFieldDevices()
+{
+    const Device_Description a = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
+    const Device_Description b = MakeDevice(0x0A4D0032, "02:\x01:02", "B");
+    const Device_Description outside = MakeDevice(0xC0A80064, "02:00:00:00:00:64", "Out");
+    return {{a, {{b.ipaddr, b.macaddr, true}}, true},
+            {b, {{a.ipaddr, a.macaddr, true}}, true},
+            {outside, {}, false}};
+}
+} // namespace
+
+TEST(DeviceFormats, ListedJsonAddsTheConflictsAndTheNetwork)
+{
+    const auto listed = ListedFieldDevices();
+    const auto parsed = nlohmann::json::parse(FormatListedDevicesJson(listed));
+    ASSERT_EQ(parsed.size(), listed.size());
+    const nlohmann::json expected[] = {
+        nlohmann::json::parse(R"([{"ipaddr": "10.77.0.50", "macaddr": "02:\u0001:02"}])"),
+        nlohmann::json::parse(R"([{"ipaddr": "10.77.0.50", "macaddr": "02:00:00:00:00:01"}])"),
+        nlohmann::json::array()};
+    for (std::size_t i = 0; i < listed.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parsed[i].size(), 11u);
+        EXPECT_EQ(parsed[i]["conflicts_with"], expected[i]);
+        EXPECT_EQ(parsed[i]["on_local_network"], listed[i].onLocalNetwork);
+        EXPECT_EQ(parsed[i]["macaddr"], listed[i].device.macaddr);
+        EXPECT_EQ(parsed[i]["desc"], listed[i].device.desc);
+    }
+}
+
+TEST(DeviceFormats, ListedCsvAndTableSayTheSameInWords)
+{
+    const auto listed = ListedFieldDevices();
+    std::string problem;
+    const auto records = ReadCsv(FormatListedDevicesCsv(listed), &problem);
+    ASSERT_EQ(problem, "");
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(records[0].end() - 2, records[0].end()),
+              (std::vector<std::string>{"conflicts_with", "on_local_network"}));
+    const std::vector<std::vector<std::string>> words = {
+        {"same address as 02:\\x01:02", "yes"},
+        {"same address as 02:00:00:00:00:01", "yes"},
+        {"", "no"}};
+    for (std::size_t i = 0; i < listed.size(); ++i)
+    {
+        ASSERT_EQ(records[i + 1].size(), 11u);
+        EXPECT_EQ(std::vector<std::string>(records[i + 1].end() - 2, records[i + 1].end()),
+                  words[i]);
+    }
+
+    const std::string table = FormatListedDevicesTable(listed);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = table.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(table.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 4u);
+    // The words column is as wide as its longest cell, 33 letters, and two blanks apart.
+    EXPECT_TRUE(lines[0].ends_with("Conflicts With" + std::string(21, ' ') + "On Local Network"))
+        << table;
+    EXPECT_TRUE(lines[1].ends_with("same address as 02:\\x01:02" + std::string(9, ' ') + "yes"))
+        << table;
+    EXPECT_TRUE(lines[2].ends_with("same address as 02:00:00:00:00:01  yes")) << lines[2];
+    EXPECT_TRUE(lines[3].ends_with("no")) << lines[3];
+}

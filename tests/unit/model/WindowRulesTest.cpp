@@ -117,6 +117,40 @@ const KeyRow KEY_ROWS[] = {
     {"OtherKeysGoToTheControl", DialogKey::Other, {true, true, true}, KeyAction::PassOn},
 };
 
+struct PressRow
+{
+    const char* name;
+    PressedKey key;
+    KeyModifiers modifiers; // Shift, Ctrl, Alt
+    DialogKey expected;
+};
+
+const PressRow PRESS_ROWS[] = {
+    {"ReturnAloneIsEnter", PressedKey::Return, {}, DialogKey::Enter},
+    {"ShiftReturnIsEnter", PressedKey::Return, {true, false, false}, DialogKey::Enter},
+    {"CtrlReturnIsEnter", PressedKey::Return, {false, true, false}, DialogKey::Enter},
+    {"CtrlShiftReturnIsEnter", PressedKey::Return, {true, true, false}, DialogKey::Enter},
+    {"AltReturnIsASystemKey", PressedKey::Return, {false, false, true}, DialogKey::Other},
+    {"EscapeAloneIsEscape", PressedKey::Escape, {}, DialogKey::Escape},
+    {"ShiftEscapeIsEscape", PressedKey::Escape, {true, false, false}, DialogKey::Escape},
+    {"CtrlEscapeIsEscape", PressedKey::Escape, {false, true, false}, DialogKey::Escape},
+    {"AltEscapeIsASystemKey", PressedKey::Escape, {false, false, true}, DialogKey::Other},
+    {"F1AloneIsHelp", PressedKey::F1, {}, DialogKey::F1},
+    {"ShiftF1IsNotHelp", PressedKey::F1, {true, false, false}, DialogKey::Other},
+    {"CtrlF1IsNotHelp", PressedKey::F1, {false, true, false}, DialogKey::Other},
+    {"AltF1IsNotHelp", PressedKey::F1, {false, false, true}, DialogKey::Other},
+    {"AnyOtherKeyStaysOther", PressedKey::Other, {true, true, false}, DialogKey::Other},
+};
+
+TEST(KeyRulesTest, ModifiersAsTheDialogManagerTakesThem)
+{
+    for (const PressRow& row : PRESS_ROWS)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DialogKeyOf(row.key, row.modifiers), row.expected);
+    }
+}
+
 TEST(KeyRulesTest, EnterEscapeAndF1)
 {
     for (const KeyRow& row : KEY_ROWS)

@@ -265,7 +265,7 @@ TEST_F(CappedSearch, FullListTurnsNewDevicesAwayWithTheTextOnceEachCycleAndKnown
     EXPECT_EQ(m_pState->DeviceCount(), 2);
 }
 
-TEST_F(CappedSearch, ConflictAtTheCapStillEmptiesTheListAndTheNextCycleRebuildsIt)
+TEST_F(CappedSearch, ConflictAtTheCapIsTurnedAwayLikeANewDeviceAndTheListStays)
 {
     const std::string intruder = MakeReply(0x0A4D0041, "02:00:00:00:00:99", "Intruder");
     Devices(
@@ -277,21 +277,19 @@ TEST_F(CappedSearch, ConflictAtTheCapStillEmptiesTheListAndTheNextCycleRebuildsI
         });
     m_pState->OnInitDialog();
 
-    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Second", 2, 10s))
-        << ::testing::PrintToString(m_pWindow->Log());
-    ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 2, 3s));
+    ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 3, 10s)) << ::testing::PrintToString(m_pWindow->Log());
     const auto log = m_pWindow->Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "ResetDeviceLines"), 2)
-        << "once at the start, once for the conflict";
-    // Cycle 1 fills the list and turns Third away; cycle 2 meets the intruder before Third, so
-    // it ends emptied without a full text; cycle 3 lists the two again and turns Third away.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ResetDeviceLines"), 1) << "once at the start";
+    // Cycle 1 fills the list and turns Third away; cycle 2 finds no room for the intruder
+    // beside the two that answered, so it is turned away as Third is, once a cycle; cycle 3
+    // as cycle 1.
     std::vector<std::string> statuses;
     for (const auto& call : log)
         if (call.rfind("SetDlgItemText 1005 ", 0) == 0 || call == "ResetDeviceLines")
             statuses.push_back(call);
-    EXPECT_EQ(statuses, (std::vector<std::string>{"ResetDeviceLines", SEARCHING, SEARCHING, FULL,
-                                                  SEARCHING, SEARCHING, "ResetDeviceLines",
-                                                  SEARCHING, SEARCHING, FULL}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"ResetDeviceLines", SEARCHING, SEARCHING, FULL, SEARCHING,
+                                        SEARCHING, FULL, SEARCHING, SEARCHING, FULL}));
     EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
 }
 

@@ -5,6 +5,7 @@
 #include "SearchTesting.h"
 
 #include "search/ControlIds.h"
+#include "search/DeviceMarks.h"
 #include "search/SearchLoop.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetworkTest.h"
@@ -104,10 +105,14 @@ protected:
     void CheckLinesHaveTheirEntries(const std::string& call, bool applied,
                                     const CRecordingWindow::State& shown)
     {
-        const auto entries = m_pState->DeviceSnapshot();
+        std::vector<std::string> entries;
+        ListedDevice listed;
+        for (std::int32_t k = 0; m_pState->CopyListedDevice(k, listed); ++k)
+            entries.push_back(DeviceLine(listed));
         for (std::size_t k = 0; k < shown.lines.size(); ++k)
         {
-            if (k < entries.size() && DeviceLine(entries[k]) == shown.lines[k])
+            // With its marks: a line whose marks changed is drawn afresh.
+            if (k < entries.size() && entries[k] == shown.lines[k])
                 continue;
             std::lock_guard lock(m_ViolationLock);
             if (m_strViolation.empty())
@@ -171,7 +176,7 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     EXPECT_LT(allOnes.RequestTimes()[0], subnet.RequestTimes()[0]);
 }
 
-TEST_F(SearchWorker, ConflictEmptiesTheListAndTheNextCycleRebuildsIt)
+TEST_F(SearchWorker, ConflictListsBothMarkedOnceAndTheCycleGoesOn)
 {
     const std::uint32_t shared = 0x0A4D0020;
     Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
@@ -188,23 +193,35 @@ TEST_F(SearchWorker, ConflictEmptiesTheListAndTheNextCycleRebuildsIt)
 
     m_pState->OnInitDialog();
 
-    ASSERT_TRUE(m_pWindow->WaitForCall("SetDlgItemText 1012 Device Details:  Kept", 2, 5s));
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 6, 10s));
     const auto shown = m_pWindow->Snapshot();
     const auto kept = Join({{"AddDeviceLine TSQ:  Kept", "SelectDeviceLine 0"},
                             Shown("10.77.0.32", "02:00:00:00:00:20", "TSQ", "SN1", "Kept")});
+    // Both lines drawn afresh with their marks; the selection stays on Kept, whose details
+    // are already shown. The device that fell silent stays listed, as any device does.
+    const std::vector<std::string> marked = {
+        "GetSelectedDeviceLine", "ResetDeviceLines",
+        "AddDeviceLine TSQ:  Kept  (same address as 02:00:00:00:00:21)",
+        "AddDeviceLine TSQ:  Intruder  (same address as 02:00:00:00:00:20)", "SelectDeviceLine 0"};
     std::vector<std::string> log;
     for (const auto& call : shown.log)
         log.push_back(call.text);
-    EXPECT_EQ(log,
-              Join({CLEARED, {SEARCHING, SEARCHING}, kept, CLEARED, {SEARCHING, SEARCHING}, kept}));
-    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Kept"});
-    // The conflict ended the cycle at once instead of waiting 2 s for more replies.
+    log.resize(std::min(log.size(), CLEARED.size() + 2 + kept.size() + marked.size() + 4));
+    EXPECT_EQ(log, Join({CLEARED,
+                         {SEARCHING, SEARCHING},
+                         kept,
+                         marked,
+                         {SEARCHING, SEARCHING, SEARCHING, SEARCHING}}));
+    EXPECT_EQ(shown.lines,
+              (std::vector<std::string>{"TSQ:  Kept  (same address as 02:00:00:00:00:21)",
+                                        "TSQ:  Intruder  (same address as 02:00:00:00:00:20)"}));
+    // The conflict did not end the cycle: it waited its 2 s for more replies.
     ASSERT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
     const auto requests = m_pWatcher->RequestTimes();
-    EXPECT_LT(requests[1] - requests[0], 1500ms);
+    EXPECT_GE(requests[1] - requests[0], 2000ms);
 }
 
-TEST_F(SearchWorker, DeviceThatChangesItsAddressIsListedAnewAfterAnEmptiedList)
+TEST_F(SearchWorker, DeviceThatChangesItsAddressReplacesItsOldEntryInTheSameCycle)
 {
     Device(ANY,
            [](int request)
@@ -218,14 +235,15 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressIsListedAnewAfterAnEmptiedList)
     ASSERT_TRUE(m_pWindow->WaitForText(IDC_IP_ADDRESS, "10.77.0.31", 5s));
     ASSERT_TRUE(m_pWindow->WaitForText(IDC_IP_ADDRESS, "10.77.0.32", 8s));
     const auto shown = m_pWindow->Snapshot();
-    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Mover"});
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Mover"}) << "no partner left to name";
     EXPECT_EQ(shown.Count("ResetDeviceLines"), 2) << "once at the start, once for the conflict";
     EXPECT_EQ(shown.Count("AddDeviceLine TSQ:  Mover"), 2);
-    ASSERT_TRUE(m_pWatcher->WaitForRequests(3, 2s));
-    EXPECT_EQ(m_pWatcher->Requests(), 3) << "listed again by the cycle after the conflict";
+    EXPECT_EQ(m_pWatcher->Requests(), 2) << "listed anew by the cycle of its new address";
     Device_Description entry;
     ASSERT_TRUE(m_pState->CopyDevice(0, entry));
     EXPECT_EQ(entry.ipaddr, 0x0A4D0020u);
+    ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 6, 5s));
+    EXPECT_EQ(m_pWindow->Snapshot().Count("ResetDeviceLines"), 2) << "settled";
 }
 
 TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh)
@@ -351,7 +369,7 @@ TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMerging
 TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt)
 {
     CFakeDevice& custom =
-        Device(isolated::LOOPBACK, Always(MakeReply(0x7F000001, "02:00:00:00:00:7f", "Custom")));
+        Device(isolated::LOOPBACK, Always(MakeReply(0x0A4D007F, "02:00:00:00:00:7f", "Custom")));
     CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
     m_pState->OnInitDialog();
     ASSERT_TRUE(allOnes.WaitForRequests(1, 3s));
@@ -407,6 +425,8 @@ public:
         m_Events.push_back("full " + std::to_string(maxDevices));
     }
     void OnListEmptied() override { m_Events.push_back("emptied"); }
+    void OnListRewriting() override { m_Events.push_back("rewriting"); }
+    void OnListRewritten() override { m_Events.push_back("rewritten"); }
     void OnCycleEnded(const SearchCycleReport& report) override
     {
         m_Ended.push_back(report);
@@ -461,9 +481,7 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
     ASSERT_EQ(ended.size(), 3u);
     const std::uint32_t destinations[] = {0xFFFFFFFF, isolated::SUBNET_BROADCAST,
                                           isolated::SUBNET_BROADCAST};
-    const SearchCycleEnd ends[] = {SearchCycleEnd::Conflict, SearchCycleEnd::Quiet,
-                                   SearchCycleEnd::Quiet};
-    const std::int32_t listed[] = {0, 2, 2};
+    const std::int32_t newConflicts[] = {1, 0, 0};
     for (std::size_t i = 0; i < ended.size(); ++i)
     {
         SCOPED_TRACE(i);
@@ -471,20 +489,20 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
         EXPECT_EQ(ended[i].mode, BROADCAST_STANDARD);
         EXPECT_EQ(ended[i].destination, destinations[i]);
         EXPECT_TRUE(ended[i].sent);
-        EXPECT_EQ(ended[i].end, ends[i]);
+        EXPECT_EQ(ended[i].end, SearchCycleEnd::Quiet);
+        EXPECT_EQ(ended[i].newConflicts, newConflicts[i]);
         EXPECT_FALSE(ended[i].listFull);
-        EXPECT_EQ(ended[i].devicesListed, listed[i]);
+        EXPECT_EQ(ended[i].devicesListed, 3);
     }
     ASSERT_EQ(m_Events.m_Sent.size(), 3u);
     EXPECT_EQ(m_Events.m_Sent[1].destination, isolated::SUBNET_BROADCAST);
-    // Two listed, emptied by the conflict before the cycle ends, listed again, then known.
-    EXPECT_EQ(m_Events.m_Events,
-              (std::vector<std::string>{"emptied", "began 1 mode 2", "sent to 255.255.255.255",
-                                        "listed 0 Kept", "listed 1 Second", "emptied", "ended 1",
-                                        "began 2 mode 2", "sent to 10.77.0.255", "listed 0 Kept",
-                                        "listed 1 Second", "ended 2", "began 3 mode 2",
-                                        "sent to 10.77.0.255", "ended 3"}));
-    EXPECT_EQ(m_List.Size(), 2u);
+    // Two listed, the intruder beside them with both marked, then known.
+    EXPECT_EQ(m_Events.m_Events, (std::vector<std::string>{
+                                     "emptied", "began 1 mode 2", "sent to 255.255.255.255",
+                                     "listed 0 Kept", "listed 1 Second", "rewriting", "rewritten",
+                                     "ended 1", "began 2 mode 2", "sent to 10.77.0.255", "ended 2",
+                                     "began 3 mode 2", "sent to 10.77.0.255", "ended 3"}));
+    EXPECT_EQ(m_List.Size(), 3u);
     EXPECT_EQ(m_pWatcher->Requests(), 3);
     EXPECT_TRUE(m_pWindow->Log().empty()) << "the loop reaches no window";
 }

@@ -1,0 +1,125 @@
+// The Qt window at the sites of the field trouble, against the simulator: every device listed
+// with its marks within the cycle that makes the listing, the list left alone in the cycles
+// after, and a click on a marked line saying on the status line what to do.
+
+#include "PlayedDevices.h"
+#include "UiTestRegistry.h"
+
+#include "search/ControlIds.h"
+#include "support/FieldSites.h"
+#include "support/IsolatedNetworkTest.h"
+#include "testkit/Simulator.h"
+#include "testkit/TempDir.h"
+#include "ui/qt/ParvexDlg.h"
+
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+class CFieldSitesTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listsEveryDeviceMarkedAndSettles_data();
+    void listsEveryDeviceMarkedAndSettles();
+
+private:
+    uitest::COpenedWindows m_Windows;
+};
+
+namespace
+{
+QStringList Lines(const QListWidget& list)
+{
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row)
+        lines << list.item(row)->text();
+    return lines;
+}
+
+int Searches(const CSimulator& sim)
+{
+    int count = 0;
+    for (const auto& line : sim.Log().Lines())
+        count += !line.is_discarded() && line.value("kind", "") == "search";
+    return count;
+}
+} // namespace
+
+void CFieldSitesTests::initTestCase()
+{
+    const std::string problem = isolated::Problem();
+    if (!problem.empty())
+        QFAIL(problem.c_str());
+}
+
+void CFieldSitesTests::cleanupTestCase()
+{
+    QVERIFY(m_Windows.WorkersEnded());
+}
+
+void CFieldSitesTests::listsEveryDeviceMarkedAndSettles_data()
+{
+    QTest::addColumn<int>("site");
+    for (std::size_t index = 0; index < FieldSites().size(); ++index)
+        QTest::newRow(FieldSites()[index].name) << static_cast<int>(index);
+}
+
+void CFieldSitesTests::listsEveryDeviceMarkedAndSettles()
+{
+    QFETCH(int, site);
+    const FieldSite& row = FieldSites()[static_cast<std::size_t>(site)];
+    QStringList expected;
+    for (const SiteListing& listed : row.listed)
+        expected << QString::fromStdString(listed.line);
+    CTempDir files;
+    CSimulator sim;
+    QVERIFY2(sim.Start({"--devices", files.Write("devices.json", row.devices)}),
+             sim.Error().c_str());
+    auto dlg = m_Windows.Open(sim.Port());
+    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+
+    // The first line stays selected with its details shown; a moved device's line reads as
+    // before, so its new address tells the listings apart.
+    const QString firstAddress = QString::fromStdString(row.listed.front().ipaddr);
+    QTRY_VERIFY_WITH_TIMEOUT(Lines(*list) == expected &&
+                                 uitest::Text(*dlg, IDC_IP_ADDRESS) == firstAddress,
+                             3000 * (row.cycles + 1));
+    QVERIFY2(Searches(sim) <= row.cycles, "listed within the cycle, not a later one");
+
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(list->model(), &QAbstractItemModel::rowsRemoved);
+    const int searched = Searches(sim);
+    QTRY_VERIFY_WITH_TIMEOUT(Searches(sim) >= searched + 2, 8000);
+    QTest::qWait(300); // the last cycle's replies
+    QCOMPARE(Lines(*list), expected);
+    QCOMPARE(resets.count() + removals.count(), 0);
+
+    // A click on a marked line: the status line names the partners, or this computer's
+    // network.
+    for (int line = 0; line < list->count(); ++line)
+    {
+        const SiteListing& listed = row.listed[static_cast<std::size_t>(line)];
+        QStringList named;
+        for (const auto& [ipaddr, macaddr] : listed.conflictsWith)
+            named << QString::fromStdString(ipaddr == listed.ipaddr ? macaddr : ipaddr);
+        if (!listed.onLocalNetwork)
+            named << "this computer on 10.77.0.0/24";
+        if (named.isEmpty())
+            continue;
+        list->clearSelection(); // a click on the selected line changes no selection
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(line)).center());
+        const QString status = uitest::Text(*dlg, IDC_STATUS);
+        for (const QString& text : named)
+            QVERIFY2(status.contains(text), qPrintable(status + " lacks " + text));
+    }
+    dlg->close();
+}
+
+PARVEX_UI_TEST(CFieldSitesTests);
+
+#include "FieldSitesTests.moc"
