@@ -9,3 +9,6 @@ bool StatusLineIsLive();
 // Standard output carries JSON and CSV that scripts read: its bytes are written as they are,
 // with "\n" line ends, and no system turns them into anything else.
 void UseBinaryStandardOutput();
+
+// True when standard output is a terminal or console, where people rather than scripts read.
+bool StandardOutputIsTerminal();

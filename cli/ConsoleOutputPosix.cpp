@@ -12,3 +12,8 @@ void UseBinaryStandardOutput()
 {
     // POSIX streams never change line ends.
 }
+
+bool StandardOutputIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) != 0;
+}

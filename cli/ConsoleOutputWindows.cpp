@@ -36,3 +36,11 @@ void UseBinaryStandardOutput()
     // Every text the program prints is UTF-8; a console shows it as such only when told.
     ::SetConsoleOutputCP(CP_UTF8);
 }
+
+bool StandardOutputIsTerminal()
+{
+    // As for standard error: a console has a console mode, the NUL device has none.
+    DWORD mode = 0;
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return output != INVALID_HANDLE_VALUE && ::GetConsoleMode(output, &mode);
+}

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/WatchCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,10 +64,10 @@ std::optional<CliSettings> Settings(const Arguments& arguments)
 int main(int argc, char** argv)
 {
     UseBinaryStandardOutput();
-    CLI::App app{"Finds Tessaron encoders on the local network, resets them or makes them "
-                 "blink.\nExit status: 0 found / reset sent / locate acknowledged, 1 no device "
-                 "answered, or the request was refused, not sent or not acknowledged, 2 usage "
-                 "error."};
+    CLI::App app{"Finds Tessaron encoders on the local network, watches them, resets them or "
+                 "makes them blink.\nExit status: 0 found / reset sent / locate acknowledged / "
+                 "watch ended, 1 no device answered, or the request was refused, not sent or not "
+                 "acknowledged, 2 usage error."};
     app.set_version_flag("--version", std::string("parvex-cli ") + PARVEX_VERSION);
     app.require_subcommand(1);
 
@@ -82,6 +83,29 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 1000));
     search->add_option("--format", format, "Output: table, json or csv")
         ->check(CLI::IsMember({"table", "json", "csv"}));
+
+    WatchSettings watchSettings;
+    std::string watchFormat;
+    int duration = 0;
+    CLI::App* watch = app.add_subcommand(
+        "watch", "Search in rounds and print a line for each device that appears, changes, "
+                 "vanishes, returns or conflicts, until stopped");
+    AddBroadcastOptions(*watch, arguments);
+    watch
+        ->add_option("--interval", watchSettings.nIntervalSeconds,
+                     "Seconds from one round's start to the next, at least 2; default 10")
+        ->check(CLI::Range(MIN_WATCH_INTERVAL_SECONDS, 24 * 3600));
+    watch
+        ->add_option("--missed", watchSettings.nMissedRounds,
+                     "Rounds in a row without a reply before a device has vanished; default 3")
+        ->check(CLI::Range(1, 10000));
+    watch
+        ->add_option("--format", watchFormat,
+                     "Output: jsonl or table; by default table on a terminal")
+        ->check(CLI::IsMember({"jsonl", "table"}));
+    auto* durationOption =
+        watch->add_option("--duration", duration, "Seconds to watch; default until stopped")
+            ->check(CLI::Range(1, 365 * 24 * 3600));
 
     std::string mac;
     CLI::App* reset = app.add_subcommand("reset", "Ask the device with this MAC text to reset");
@@ -114,6 +138,15 @@ int main(int argc, char** argv)
 
     if (search->parsed())
         return RunSearch(*settings, cycles, FORMATS.at(format));
+    if (watch->parsed())
+    {
+        const bool table =
+            watchFormat.empty() ? StandardOutputIsTerminal() : watchFormat == "table";
+        watchSettings.format = table ? WatchFormat::Table : WatchFormat::JsonLines;
+        if (durationOption->count() > 0)
+            watchSettings.durationSeconds = duration;
+        return RunWatch(*settings, watchSettings);
+    }
     if (reset->parsed())
         return RunReset(*settings, mac);
     const auto address = ParseDottedAddress(target);

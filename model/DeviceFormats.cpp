@@ -56,12 +56,9 @@ void AppendUtf8(std::string& out, unsigned char c)
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-// Characters, not bytes, so that columns line up behind a UTF-8 letter.
 std::size_t DisplayWidth(const std::string& utf8)
 {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(),
-                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return TableTextWidth(utf8);
 }
 
 std::string JsonString(const std::string& text)
@@ -224,19 +221,59 @@ std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
     std::string out = "[";
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
-        const ListedDevice& listed = devices[i];
-        out += (i ? ",\n  {" : "\n  {") + JsonFields(listed.device);
-        out += ", \"conflicts_with\": [";
-        for (std::size_t c = 0; c < listed.conflicts.size(); ++c)
-            out += (c ? ", {\"ipaddr\": " : "{\"ipaddr\": ") +
-                   JsonString(FormatAddress(listed.conflicts[c].ipaddr)) +
-                   ", \"macaddr\": " + JsonString(listed.conflicts[c].macaddr) + "}";
-        out += "]";
-        out += std::string(", \"on_local_network\": ") +
-               (listed.onLocalNetwork ? "true" : "false") + "}";
+        out += (i ? ",\n  " : "\n  ") + FormatListedDeviceJson(devices[i]);
     }
     out += devices.empty() ? "]\n" : "\n]\n";
     return out;
+}
+
+std::string FormatDeviceJson(const Device_Description& device)
+{
+    return "{" + JsonFields(device) + "}";
+}
+
+std::string FormatListedDeviceJson(const ListedDevice& listed)
+{
+    std::string out = "{" + JsonFields(listed.device) + ", \"conflicts_with\": [";
+    for (std::size_t c = 0; c < listed.conflicts.size(); ++c)
+        out += (c ? ", {\"ipaddr\": " : "{\"ipaddr\": ") +
+               JsonString(FormatAddress(listed.conflicts[c].ipaddr)) +
+               ", \"macaddr\": " + JsonString(listed.conflicts[c].macaddr) + "}";
+    out += "]";
+    return out + ", \"on_local_network\": " + (listed.onLocalNetwork ? "true" : "false") + "}";
+}
+
+std::string DeviceJsonValue(const Device_Description& device, std::string_view column)
+{
+    if (column == "iptype")
+        return std::to_string(device.iptype);
+    if (column == "kind")
+        return std::to_string(device.kind);
+    const auto at = std::find(COLUMNS.begin(), COLUMNS.end(), column);
+    if (at == COLUMNS.end())
+        return "null";
+    return JsonString(Cells(device)[static_cast<std::size_t>(at - COLUMNS.begin())]);
+}
+
+std::string DeviceTableValue(const Device_Description& device, std::string_view column)
+{
+    const auto at = std::find(COLUMNS.begin(), COLUMNS.end(), column);
+    if (at == COLUMNS.end())
+        return "";
+    const auto index = static_cast<std::size_t>(at - COLUMNS.begin());
+    const std::string cell = Cells(device)[index];
+    // The numbers and dotted addresses are ours; only the device's own texts need showing safely.
+    return column == "macaddr" || column == "desc" || column == "type" || column == "sn"
+               ? TableText(cell)
+               : cell;
+}
+
+std::size_t TableTextWidth(std::string_view utf8)
+{
+    // Characters, not bytes, so that columns line up behind a UTF-8 letter.
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(),
+                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)

@@ -17,6 +17,19 @@
 // texts stay exact: this is the format for scripts.
 std::string FormatDevicesJson(const std::vector<Device_Description>& devices);
 
+// One device as an object of that array, on one line: {"ipaddr": "10.0.0.5", ...}.
+std::string FormatDeviceJson(const Device_Description& device);
+
+// The JSON value of one column of a device, as the object above writes it: a string for the
+// addresses and the texts, a number for iptype and kind; "null" for a name that is no column.
+std::string DeviceJsonValue(const Device_Description& device, std::string_view column);
+
+// The text of one column as the table shows it; "" for a name that is no column.
+std::string DeviceTableValue(const Device_Description& device, std::string_view column);
+
+// The width of a UTF-8 text in characters, as the table lines its columns up.
+std::size_t TableTextWidth(std::string_view utf8);
+
 // Starts the window's export, so that a spreadsheet on Windows reads the file as UTF-8.
 inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
@@ -44,6 +57,8 @@ std::string FormatDevicesTable(const std::vector<Device_Description>& devices);
 // conflicts_with (in words, as the window's marks say it) and on_local_network (yes or no).
 // The table: "Conflicts With" and "On Local Network" the same way.
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices);
+// One object of that array, on one line.
+std::string FormatListedDeviceJson(const ListedDevice& listed);
 std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices);
 std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices);
 

@@ -92,6 +92,38 @@ std::optional<int> CSimulator::Stop(std::chrono::milliseconds timeout)
     return m_Process.Stop(timeout);
 }
 
+bool CSimulator::ReloadDevices(std::chrono::milliseconds timeout)
+{
+    const long pid = m_Ready.value("pid", -1L);
+    if (pid <= 0 || !RequestSimulatorReload(pid))
+    {
+        m_strError = "the reload request could not be sent\n" + Diagnostics();
+        return false;
+    }
+    const int wanted = m_nReloads + 1;
+    const auto reloads = [this]
+    {
+        const std::string text = ReadTextFile(m_Directory.File("stderr.txt"));
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("parvex-sim: reloaded", at)) != std::string::npos;
+             ++at)
+            ++count;
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (reloads() < wanted)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            m_strError = "parvex-sim did not reload in time\n" + Diagnostics();
+            return false;
+        }
+        std::this_thread::sleep_for(POLL_PERIOD);
+    }
+    m_nReloads = wanted;
+    return true;
+}
+
 std::string CSimulator::Diagnostics() const
 {
     std::ostringstream text;

@@ -43,6 +43,10 @@ public:
     // SIGTERM and the wait for the exit status (see CProcess::Stop).
     std::optional<int> Stop(std::chrono::milliseconds timeout = STOP_TIMEOUT);
 
+    // Asks it to read its --devices file again (SIGHUP, or its reload event on Windows) and
+    // waits until it says it has. False, with Error() telling why, when it did not in time.
+    bool ReloadDevices(std::chrono::milliseconds timeout = READY_TIMEOUT);
+
     // The command line, standard error and the log's last lines, for a failure message.
     std::string Diagnostics() const;
 
@@ -57,7 +61,11 @@ private:
     std::vector<std::string> m_CommandLine;
     std::string m_strError;
     std::uint16_t m_nPort = 0;
+    int m_nReloads = 0;
 };
+
+// Sends the reload request to the simulator with this process id (as its ready file names it).
+bool RequestSimulatorReload(long processId);
 
 // The figure before `key` in the simulator's flood summary line, e.g. key "datagrams sent" in
 // "... 19998 datagrams sent, 0 failed ...": -1 when there is none.

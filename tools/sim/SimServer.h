@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,10 +35,18 @@ public:
     CSimServer(const CSimServer&) = delete;
     CSimServer& operator=(const CSimServer&) = delete;
 
-    // SIGTERM and SIGINT are taken as stop requests only when they are blocked before any of
-    // them can arrive; main does that first of all. On Windows the stop requests are Ctrl+C,
-    // Ctrl+Break and the console's closing, and this installs their handler.
+    // SIGTERM and SIGINT are taken as stop requests, and SIGHUP as a reload request, only
+    // when they are blocked before any of them can arrive; main does that first of all. On
+    // Windows the stop requests are Ctrl+C, Ctrl+Break and the console's closing, and this
+    // installs their handler.
     static bool BlockStopSignals();
+
+    // Reads the devices afresh, as at the start; false, with `error` set, keeps the old ones.
+    using DeviceLoader = std::function<bool(std::vector<SimDevice>&, std::string&)>;
+    // Without one, a reload request is answered on standard error and changes nothing. On
+    // POSIX the request is SIGHUP; on Windows the setting of the event named by
+    // ReloadEventName(the process id).
+    void SetDeviceLoader(DeviceLoader loader) { m_Loader = std::move(loader); }
 
     // Binds the socket, then writes the ready file and announces itself on standard error.
     bool Start(std::string& error);
@@ -71,6 +80,9 @@ private:
     void ReportSendFailure(std::size_t bytes, std::uint32_t address, std::uint16_t port,
                            const std::string& why);
     void ReportStop(const std::string& by) const;
+    // The devices of the loader take the place of the old ones; answers already under way
+    // finish with the replies they began with.
+    void ReloadDevices();
     void ReadRequests();
     void Answer(std::uint32_t sourceAddress, std::uint16_t sourcePort, std::uint32_t destination,
                 std::span<const std::uint8_t> datagram, const SimRequest& request);
@@ -89,12 +101,14 @@ private:
     SimServerOptions m_Options;
     CSimLog& m_Log;
     CSimFlood* m_pFlood = nullptr;
+    DeviceLoader m_Loader;
     std::deque<PendingAnswer> m_Pending;
     std::vector<std::uint8_t> m_ReceiveBuffer;
     platform::CSocketLibrary m_SocketLibrary; // kept until the socket is closed
 #ifdef _WIN32
     std::uintptr_t m_hSocket = ~std::uintptr_t{0}; // INVALID_SOCKET
     void* m_hSocketEvent = nullptr;                // set while the socket has datagrams
+    void* m_hReloadEvent = nullptr;                // set by whoever asks for a reload
 #else
     int m_hSocket = -1;
     int m_hSignals = -1;
@@ -106,3 +120,7 @@ private:
     long long m_nSendFailures = 0;
     long long m_nDropped = 0;
 };
+
+// The name of the event that asks the simulator with this process id to reload its devices on
+// Windows, e.g. "parvex-sim-reload-1234".
+std::string ReloadEventName(long processId);

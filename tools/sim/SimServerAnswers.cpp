@@ -217,6 +217,46 @@ void CSimServer::ReportStop(const std::string& by) const
     std::fflush(stderr);
 }
 
+void CSimServer::ReloadDevices()
+{
+    if (!m_Loader)
+    {
+        std::fprintf(stderr, "parvex-sim: reload asked for, but the devices come from no file\n");
+        std::fflush(stderr);
+        return;
+    }
+    std::vector<SimDevice> devices;
+    std::string error;
+    if (!m_Loader(devices, error))
+    {
+        std::fprintf(stderr, "parvex-sim: reload failed, the devices stay as they were: %s\n",
+                     error.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    // An answer under way keeps its own copy of what is left of it.
+    for (PendingAnswer& answer : m_Pending)
+        if (answer.search)
+        {
+            answer.datagrams.assign(m_SearchReplies.begin() +
+                                        static_cast<std::ptrdiff_t>(answer.next),
+                                    m_SearchReplies.end());
+            answer.search = false;
+            answer.next = 0;
+        }
+    m_Devices = std::move(devices);
+    m_SearchReplies.clear();
+    for (const SimDevice& device : m_Devices)
+        m_SearchReplies.push_back(BuildSearchReply(device));
+    std::fprintf(stderr, "parvex-sim: reloaded, %zu devices answering\n", m_Devices.size());
+    std::fflush(stderr);
+}
+
+std::string ReloadEventName(long processId)
+{
+    return "parvex-sim-reload-" + std::to_string(processId);
+}
+
 void CSimServer::ReadRequests()
 {
     // At most a batch a turn, so answers that fall due keep going out under a flood of requests.

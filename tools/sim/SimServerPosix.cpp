@@ -39,12 +39,14 @@ sockaddr_in IPv4Target(std::uint32_t address, std::uint16_t port)
     return target;
 }
 
+// The stop requests, and SIGHUP, the reload request.
 sigset_t StopSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 } // namespace
@@ -116,8 +118,13 @@ int CSimServer::Run()
             signalfd_siginfo received{};
             if (::read(m_hSignals, &received, sizeof received) == sizeof received)
             {
-                ReportStop("signal " + std::to_string(received.ssi_signo));
-                return 0;
+                if (received.ssi_signo == SIGHUP)
+                    ReloadDevices();
+                else
+                {
+                    ReportStop("signal " + std::to_string(received.ssi_signo));
+                    return 0;
+                }
             }
         }
         if (ready > 0 && (watched[1].revents & POLLIN))

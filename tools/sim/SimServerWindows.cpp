@@ -107,6 +107,8 @@ CSimServer::~CSimServer()
         ::closesocket(Native(m_hSocket));
     if (m_hSocketEvent)
         ::WSACloseEvent(m_hSocketEvent);
+    if (m_hReloadEvent)
+        ::CloseHandle(m_hReloadEvent);
 }
 
 bool CSimServer::BlockStopSignals()
@@ -168,13 +170,22 @@ bool CSimServer::Start(std::string& error)
         error = "cannot watch the socket: " + ErrorText(::WSAGetLastError());
         return false;
     }
+    // Windows has no SIGHUP: whoever wants the devices reloaded sets this event by its name.
+    const std::string reloadName = ReloadEventName(static_cast<long>(::GetCurrentProcessId()));
+    m_hReloadEvent = ::CreateEventA(nullptr, FALSE, FALSE, reloadName.c_str());
+    if (!m_hReloadEvent)
+    {
+        error = "cannot make the reload event " + reloadName + ": " +
+                ErrorText(static_cast<int>(::GetLastError()));
+        return false;
+    }
 
     return FinishStart(error);
 }
 
 int CSimServer::Run()
 {
-    const std::array<HANDLE, 2> events{g_hStopEvent, m_hSocketEvent};
+    const std::array<HANDLE, 3> events{g_hStopEvent, m_hSocketEvent, m_hReloadEvent};
     for (;;)
     {
         const int wait = MillisecondsToWait();
@@ -201,6 +212,8 @@ int CSimServer::Run()
             ::WSAEnumNetworkEvents(Native(m_hSocket), m_hSocketEvent, &happened);
             ReadRequests();
         }
+        if (ready == WAIT_OBJECT_0 + 2)
+            ReloadDevices(); // an auto-reset event: one request, one reload
         SendEverythingDue();
     }
 }

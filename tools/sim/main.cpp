@@ -18,9 +18,12 @@ constexpr int DEFAULT_DEVICE_COUNT = 3;
 constexpr int MAX_MILLISECONDS = 3600 * 1000;
 #ifdef _WIN32
 constexpr const char* STOP_HELP =
-    "\nStops cleanly, with exit code 0, on Ctrl+C, Ctrl+Break or the closing of its console.";
+    "\nStops cleanly, with exit code 0, on Ctrl+C, Ctrl+Break or the closing of its console."
+    "\nReads its --devices file again when the event named parvex-sim-reload-PID is set (PID "
+    "as in the ready file).";
 #else
-constexpr const char* STOP_HELP = "\nStops cleanly, with exit code 0, on SIGTERM or SIGINT.";
+constexpr const char* STOP_HELP = "\nStops cleanly, with exit code 0, on SIGTERM or SIGINT."
+                                  "\nReads its --devices file again on SIGHUP.";
 #endif
 
 int Fail(const std::string& message, int code)
@@ -128,15 +131,29 @@ int main(int argc, char** argv)
         if (!AddFault(name, faults, error))
             return Fail("--fault: " + error, EXIT_USAGE);
 
+    // The file's devices with the command line's faults, at the start and at each reload.
+    const auto loadFile =
+        [&devicesFile, faults](std::vector<SimDevice>& loaded, std::string& problem)
+    {
+        if (!LoadDevices(devicesFile, loaded, problem))
+            return false;
+        for (SimDevice& device : loaded)
+            device.faults.Merge(faults);
+        if (faults.duplicateAddress)
+            MakeDuplicateAddress(loaded);
+        return true;
+    };
     std::vector<SimDevice> devices;
     if (devicesFile.empty())
+    {
         devices = GenerateDevices(count);
-    else if (!LoadDevices(devicesFile, devices, error))
+        for (SimDevice& device : devices)
+            device.faults.Merge(faults);
+        if (faults.duplicateAddress)
+            MakeDuplicateAddress(devices);
+    }
+    else if (!loadFile(devices, error))
         return Fail(error, EXIT_USAGE);
-    for (SimDevice& device : devices)
-        device.faults.Merge(faults);
-    if (faults.duplicateAddress)
-        MakeDuplicateAddress(devices);
 
     CSimLog log;
     if (!log.Open(logPath, error))
@@ -146,6 +163,8 @@ int main(int argc, char** argv)
     CSimServer server(std::move(devices), options, log);
     if (flooder.Enabled())
         server.SetFlood(&flooder);
+    if (!devicesFile.empty())
+        server.SetDeviceLoader(loadFile);
     if (!server.Start(error))
         return Fail(error, 1);
     return server.Run();

@@ -384,13 +384,17 @@ TEST_P(CliUsage, ExitsWithTwoAndSaysWhy)
     EXPECT_NE(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CliUsage,
-                         ::testing::Values(UsageRow{"no_command", {}},
-                                           UsageRow{"unknown_command", {"scan"}},
-                                           UsageRow{"bad_mode", {"search", "--mode", "vpn"}},
-                                           UsageRow{"bad_custom", {"search", "--custom", "10.0.0"}},
-                                           UsageRow{"bad_format", {"search", "--format", "xml"}},
-                                           UsageRow{"zero_cycles", {"search", "--cycles", "0"}},
-                                           UsageRow{"bad_locate_address", {"locate", "300.1.1.1"}},
-                                           UsageRow{"reset_without_mac", {"reset"}}),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CliUsage,
+    ::testing::Values(UsageRow{"no_command", {}}, UsageRow{"unknown_command", {"scan"}},
+                      UsageRow{"bad_mode", {"search", "--mode", "vpn"}},
+                      UsageRow{"bad_custom", {"search", "--custom", "10.0.0"}},
+                      UsageRow{"bad_format", {"search", "--format", "xml"}},
+                      UsageRow{"zero_cycles", {"search", "--cycles", "0"}},
+                      UsageRow{"bad_locate_address", {"locate", "300.1.1.1"}},
+                      UsageRow{"reset_without_mac", {"reset"}},
+                      UsageRow{"watch_interval_below_2", {"watch", "--interval", "1"}},
+                      UsageRow{"watch_missed_zero", {"watch", "--missed", "0"}},
+                      UsageRow{"watch_format_json", {"watch", "--format", "json"}},
+                      UsageRow{"watch_duration_zero", {"watch", "--duration", "0"}}),
+    RowName{});

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 #include <set>
+#include <thread>
 
 using namespace sim_examples;
 
@@ -410,4 +411,56 @@ TEST_F(SimSearchTest, DeviceAnswersOnlyTheDestinationsItHearsWithLatin1Texts)
     EXPECT_FALSE(refused.Start({"--devices", euro}));
     EXPECT_NE(refused.Error().find("beyond U+00FF for Latin-1"), std::string::npos)
         << refused.Error();
+}
+
+// The devices change during a run when the simulator is told to read its file again; a file
+// that cannot be read leaves the devices as they were.
+TEST_F(SimSearchTest, ReloadAnswersWithTheDevicesOfTheFileAsItIsNow)
+{
+    const std::string one = R"([{"ipaddr": "10.77.0.40", "macaddr": "02:cc:00:00:00:01",
+                                 "desc": "before"}])";
+    ASSERT_TRUE(StartWithDevices(one));
+    // The simulator's word that a reload failed, once it is there.
+    const auto reloadFailed = [this]
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline)
+        {
+            if (ReadTextFile(m_Sim.Directory().File("stderr.txt")).find("reload failed") !=
+                std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* name;
+        std::string file;
+        std::vector<std::string> descs; // of the replies to a search after the reload
+    } rows[] = {
+        {"changed_and_added",
+         R"([{"ipaddr": "10.77.0.40", "macaddr": "02:cc:00:00:00:01", "desc": "after"},
+             {"ipaddr": "10.77.0.41", "macaddr": "02:cc:00:00:00:02", "desc": "new"}])",
+         {"after", "new"}},
+        {"not_json_keeps_the_last", "[{", {"after", "new"}},
+        {"emptied", "[]", {}},
+    };
+    for (const auto& row : rows)
+    {
+        m_Sim.Directory().Write("devices.json", row.file);
+        if (row.file == "[{")
+        {
+            ASSERT_TRUE(RequestSimulatorReload(m_Sim.Ready()["pid"].get<long>())) << row.name;
+            ASSERT_TRUE(reloadFailed()) << row.name;
+        }
+        else
+            ASSERT_TRUE(m_Sim.ReloadDevices()) << row.name << ": " << m_Sim.Error();
+        CDiscoverySocket channel(m_Sim.Port());
+        ASSERT_TRUE(channel.SendSearch(ALL_ONES)) << row.name;
+        std::vector<std::string> descs;
+        for (const auto& device : ReadReplies(channel, 10).devices)
+            descs.push_back(device.desc);
+        EXPECT_EQ(descs, row.descs) << row.name;
+    }
 }

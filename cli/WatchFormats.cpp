@@ -1,0 +1,110 @@
+#include "cli/WatchFormats.h"
+
+#include "model/DeviceFormats.h"
+#include "search/DeviceList.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+// Wide enough for the longest of each: an event name, a dotted address, a MAC text as
+// devices write it; longer texts push the rest of their line along.
+constexpr std::size_t EVENT_WIDTH = 8;
+constexpr std::size_t ADDRESS_WIDTH = 15;
+constexpr std::size_t MAC_WIDTH = 17;
+
+std::string Padded(const std::string& text, std::size_t width)
+{
+    const std::size_t used = TableTextWidth(text);
+    return text + std::string(used < width ? width - used : 0, ' ') + "  ";
+}
+
+// The identity and the line of a device: address, MAC text, then "type:  desc".
+std::string DeviceColumns(const Device_Description& device)
+{
+    return Padded(FormatAddress(device.ipaddr), ADDRESS_WIDTH) +
+           Padded(DeviceTableValue(device, "macaddr"), MAC_WIDTH) +
+           DeviceTableValue(device, "type") + ":  " + DeviceTableValue(device, "desc");
+}
+
+// The device as search's JSON writes it, with what the watch knows of it.
+std::string DeviceObject(const WatchEvent& event)
+{
+    return FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork});
+}
+
+} // namespace
+
+std::string FormatWatchTime(std::chrono::system_clock::time_point time)
+{
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds).count();
+    const std::time_t whole = static_cast<std::time_t>(seconds.count());
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &whole);
+#else
+    ::gmtime_r(&whole, &utc);
+#endif
+    char text[96]; // room for any year the fields could hold
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(milliseconds));
+    return text;
+}
+
+std::string FormatWatchJsonLine(const WatchEvent& event, const std::string& time)
+{
+    std::string line = "{\"time\": \"" + time + "\", \"event\": \"" + WatchEventName(event.kind) +
+                       "\", \"device\": " + DeviceObject(event);
+    if (event.kind == WatchEventKind::Changed)
+    {
+        line += ", \"changes\": {";
+        for (std::size_t i = 0; i < event.changes.size(); ++i)
+        {
+            const char* column = event.changes[i];
+            line += i ? ", \"" : "\"";
+            line += column;
+            line += "\": {\"old\": " + DeviceJsonValue(event.previous, column) +
+                    ", \"new\": " + DeviceJsonValue(event.device, column) + "}";
+        }
+        line += "}";
+    }
+    if (event.other)
+        line += ", \"with\": " + FormatDeviceJson(*event.other);
+    return line + "}\n";
+}
+
+std::string WatchTableHeading()
+{
+    return Padded("TIME (UTC)", 24) + Padded("EVENT", EVENT_WIDTH) +
+           Padded("IP ADDRESS", ADDRESS_WIDTH) + Padded("MAC ADDRESS", MAC_WIDTH) +
+           "TYPE:  DESCRIPTION\n";
+}
+
+std::string FormatWatchTableLine(const WatchEvent& event, const std::string& time)
+{
+    std::string line = Padded(time, 24) + Padded(WatchEventName(event.kind), EVENT_WIDTH) +
+                       DeviceColumns(event.device);
+    if (event.kind == WatchEventKind::Changed)
+    {
+        for (std::size_t i = 0; i < event.changes.size(); ++i)
+        {
+            const char* column = event.changes[i];
+            line += i ? "; " : "  (";
+            line += column;
+            line += " " + DeviceTableValue(event.previous, column) + " -> " +
+                    DeviceTableValue(event.device, column);
+        }
+        line += ")";
+    }
+    if (event.other)
+        line += "  (with " + FormatAddress(event.other->ipaddr) + " " +
+                DeviceTableValue(*event.other, "macaddr") + ")";
+    if (!event.onLocalNetwork)
+        line += "  (not on this computer's networks)";
+    return line + "\n";
+}

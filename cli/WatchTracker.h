@@ -1,0 +1,117 @@
+#pragma once
+
+#include "discovery/DeviceDescription.h"
+#include "search/DeviceList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+enum class WatchEventKind
+{
+    Appeared, // answered for the first time
+    Changed,  // answered with other values than last time
+    Vanished, // missed the given number of rounds in a row
+    Returned, // answered again after it vanished
+    Conflict  // shares its address or its MAC text with another answering device
+};
+
+const char* WatchEventName(WatchEventKind kind);
+
+struct WatchEvent
+{
+    WatchEventKind kind = WatchEventKind::Appeared;
+    Device_Description device; // as it answered last
+    // Changed: the values before, and the columns (search's JSON names) that differ.
+    Device_Description previous;
+    std::vector<const char*> changes;
+    // Conflict: the device it clashes with.
+    std::optional<Device_Description> other;
+    // What the watch knows of the device beside its reply, as the search's list says it: the
+    // answering devices it conflicts with, and whether it is on this computer's networks.
+    std::vector<DeviceConflict> conflictsWith;
+    bool onLocalNetwork = true;
+};
+
+// The columns of `before` and `after` that differ, besides the address and the MAC text that
+// tell devices apart, in the order of search's JSON.
+std::vector<const char*> ChangedColumns(const Device_Description& before,
+                                        const Device_Description& after);
+
+// Turns each round's replies into events. Devices are told apart as the device list tells
+// them apart, by address and MAC text; a device that comes and goes keeps its one entry, and
+// no more than `maxDevices` are followed: at the cap the device vanished longest ago is
+// forgotten for a new one, and without such a device the new one is turned away.
+// Not thread-safe: one caller at a time.
+class CWatchTracker
+{
+public:
+    explicit CWatchTracker(int missedRounds, std::size_t maxDevices = MAX_LISTED_DEVICES);
+
+    // Whether a device is on one of this computer's networks; unset, every device is.
+    using NetworkTest = std::function<bool(const Device_Description&)>;
+    void SetLocalNetworkTest(NetworkTest test) { m_OnLocalNetwork = std::move(test); }
+
+    void BeginRound();
+    // Appends the events of one reply to `events`, in the order they happened.
+    void OnReply(const Device_Description& device, std::vector<WatchEvent>& events);
+    // Appends the round's vanished devices. A round whose requests all failed to go out could
+    // not be answered, and counts as missed by nobody.
+    void EndRound(bool requestWentOut, std::vector<WatchEvent>& events);
+
+    std::int64_t Rounds() const { return m_nRound; }
+    std::size_t Answering() const { return m_nAnswering; }
+    std::size_t VanishedCount() const { return m_VanishedOrder.size(); }
+    std::size_t Size() const { return m_Identities.size(); }
+    // A new device found the cap this round, with no vanished device to forget.
+    bool TurnedAwayThisRound() const { return m_bTurnedAway; }
+
+private:
+    struct Entry
+    {
+        bool used = false; // a free slot is not
+        Device_Description device;
+        std::int64_t lastSeenRound = 0;
+        int missed = 0;
+        bool vanished = false;
+        std::uint64_t vanishedOrder = 0;
+    };
+    using Slot = std::uint32_t;
+
+    static std::string Identity(const Device_Description& device);
+    std::optional<Slot> Admit(const Device_Description& device);
+    void Forget(Slot slot);
+    void MarkVanished(Slot slot);
+    void DropConflicts(Slot slot);
+    // Looks for another answering device with this one's address or MAC text.
+    void CheckConflicts(Slot slot, std::vector<WatchEvent>& events);
+    void ReportClash(Slot slot, Slot other, std::vector<WatchEvent>& events);
+    // An event of the device in `slot`, with its partners and its network.
+    WatchEvent Event(WatchEventKind kind, Slot slot) const;
+
+    NetworkTest m_OnLocalNetwork;
+    const int m_nMissedRounds;
+    const std::size_t m_nMaxDevices;
+    std::int64_t m_nRound = 0;
+    std::size_t m_nAnswering = 0;
+    bool m_bTurnedAway = false;
+    std::uint64_t m_nNextVanishedOrder = 0;
+
+    std::vector<Entry> m_Entries;
+    std::vector<Slot> m_FreeSlots;
+    std::unordered_map<std::string, Slot> m_Identities;
+    // The last device that answered with each address and each MAC text.
+    std::unordered_map<std::uint32_t, Slot> m_LastByAddress;
+    std::unordered_map<std::string, Slot> m_LastByMac;
+    // Pairs already reported as a conflict, each both ways round; dropped when one vanishes.
+    std::set<std::pair<Slot, Slot>> m_Clashes;
+    // Vanished devices, the longest gone first.
+    std::map<std::uint64_t, Slot> m_VanishedOrder;
+};

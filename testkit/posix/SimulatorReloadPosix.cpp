@@ -1,0 +1,8 @@
+#include "testkit/Simulator.h"
+
+#include <signal.h>
+
+bool RequestSimulatorReload(long processId)
+{
+    return ::kill(static_cast<pid_t>(processId), SIGHUP) == 0;
+}
