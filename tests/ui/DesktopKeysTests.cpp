@@ -61,9 +61,7 @@ private:
 
 void CDesktopKeysTests::initTestCase()
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-        QFAIL(problem.c_str());
+    uitest::RequireIsolatedNetwork();
 }
 
 void CDesktopKeysTests::cleanupTestCase()

@@ -39,9 +39,7 @@ private:
 
 void CDeviceTextTests::initTestCase()
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-        QFAIL(problem.c_str());
+    uitest::RequireIsolatedNetwork();
 }
 
 void CDeviceTextTests::cleanupTestCase()

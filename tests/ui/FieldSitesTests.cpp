@@ -51,9 +51,7 @@ int Searches(const CSimulator& sim)
 
 void CFieldSitesTests::initTestCase()
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-        QFAIL(problem.c_str());
+    uitest::RequireIsolatedNetwork();
 }
 
 void CFieldSitesTests::cleanupTestCase()

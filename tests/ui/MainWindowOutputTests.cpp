@@ -49,9 +49,7 @@ private:
 
 void CMainWindowOutputTests::initTestCase()
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-        QFAIL(problem.c_str());
+    uitest::RequireIsolatedNetwork();
 }
 
 void CMainWindowOutputTests::cleanupTestCase()

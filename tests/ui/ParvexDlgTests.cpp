@@ -66,9 +66,7 @@ private:
 
 void CParvexDlgTests::initTestCase()
 {
-    const std::string problem = isolated::Problem();
-    if (!problem.empty())
-        QFAIL(problem.c_str());
+    uitest::RequireIsolatedNetwork();
 }
 
 void CParvexDlgTests::cleanupTestCase()

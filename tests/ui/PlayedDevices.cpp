@@ -2,8 +2,11 @@
 
 #include "UiTestHelpers.h"
 
+#include "testkit/IsolatedNetwork.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -76,4 +79,11 @@ bool uitest::COpenedWindows::WorkersEnded() const
 QString uitest::Text(const CParvexDlg& dlg, int id)
 {
     return ControlText(dlg.GetDlgItem(id));
+}
+
+void uitest::RequireIsolatedNetwork()
+{
+    const std::string problem = isolated::Problem();
+    if (!problem.empty())
+        QFAIL(problem.c_str());
 }

@@ -37,6 +37,10 @@ bool Serve(CUdpPeer& peer, const std::vector<Device>& devices, const std::functi
 
 namespace uitest
 {
+// Fails the current test (meant for initTestCase) unless it runs inside the isolated network,
+// since the main window's workers send datagrams.
+void RequireIsolatedNetwork();
+
 // Main windows searching on `peer`'s port, shown at once. Workers of closed windows end after
 // their current reply wait: WorkersEnded waits for them before the test program exits.
 class COpenedWindows

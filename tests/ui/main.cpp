@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 
 std::vector<uitest::Factory>& uitest::Registry()
@@ -14,6 +15,8 @@ std::vector<uitest::Factory>& uitest::Registry()
 
 // Runs every registered test class, or only the one named first on the command line:
 //   parvex_ui_tests [ClassName [Qt Test options and functions]]
+// or prints the registered class names, one a line, for the build to make one ctest entry each:
+//   parvex_ui_tests --list-classes
 int main(int argc, char** argv)
 {
     // Window tests never need a display.
@@ -24,6 +27,13 @@ int main(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+
+    if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0)
+    {
+        for (const uitest::Factory& factory : uitest::Registry())
+            std::printf("%s\n", factory()->metaObject()->className());
+        return 0;
+    }
 
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<char*> arguments{argv[0]};

@@ -95,32 +95,40 @@ std::wstring Widen(const std::string& ascii)
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-// The role each kind of control must announce, worked out here on its own; -1: any (the address
-// control is the system's container of four fields).
-LONG ExpectedRole(ControlKind kind)
+bool IsClass(HWND window, const wchar_t* className)
 {
-    switch (kind)
+    wchar_t name[32] = {};
+    return ::GetClassNameW(window, name, 32) && ::lstrcmpiW(name, className) == 0;
+}
+
+// The role a screen reader must announce for the control as it stands on screen: read from the
+// live window's class and style, not from the template's kind, so that a wrong kind or a wrong
+// role for a kind both show. -1: any (the address control is the system's container of four
+// fields).
+LONG ExpectedRoleOf(HWND control)
+{
+    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    if (IsClass(control, L"Button"))
     {
-    case ControlKind::ListBox:
-        return ROLE_SYSTEM_LIST;
-    case ControlKind::Edit:
-        return ROLE_SYSTEM_TEXT;
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-        return ROLE_SYSTEM_PUSHBUTTON;
-    case ControlKind::GroupBox:
-        return ROLE_SYSTEM_GROUPING;
-    case ControlKind::Static:
-        return ROLE_SYSTEM_STATICTEXT;
-    case ControlKind::CheckBox:
-        return ROLE_SYSTEM_CHECKBUTTON;
-    case ControlKind::DropDownList:
-        return ROLE_SYSTEM_COMBOBOX;
-    case ControlKind::Icon:
-        return ROLE_SYSTEM_GRAPHIC;
-    case ControlKind::IPAddress:
-        return -1;
+        switch (style & BS_TYPEMASK)
+        {
+        case BS_GROUPBOX:
+            return ROLE_SYSTEM_GROUPING;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+            return ROLE_SYSTEM_CHECKBUTTON;
+        default:
+            return ROLE_SYSTEM_PUSHBUTTON;
+        }
     }
+    if (IsClass(control, L"Static"))
+        return (style & SS_TYPEMASK) == SS_ICON ? ROLE_SYSTEM_GRAPHIC : ROLE_SYSTEM_STATICTEXT;
+    if (IsClass(control, L"Edit"))
+        return ROLE_SYSTEM_TEXT;
+    if (IsClass(control, L"ListBox"))
+        return ROLE_SYSTEM_LIST;
+    if (IsClass(control, L"ComboBox"))
+        return ROLE_SYSTEM_COMBOBOX;
     return -1;
 }
 
@@ -248,9 +256,9 @@ TEST_F(AccessibleNames, EveryControlOfEveryDialogHasItsNameAndRole)
             {
                 EXPECT_EQ(NameOf(*accessible), Widen(name));
             }
-            if (ExpectedRole(control.kind) != -1)
+            if (ExpectedRoleOf(child) != -1)
             {
-                EXPECT_EQ(RoleOf(*accessible), ExpectedRole(control.kind));
+                EXPECT_EQ(RoleOf(*accessible), ExpectedRoleOf(child));
             }
         }
         EXPECT_EQ(index, dialog->controls.size());

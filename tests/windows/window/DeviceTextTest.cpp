@@ -9,6 +9,7 @@
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/LoopbackWindowTest.h"
 #include "support/TestDevices.h"
 #include "support/UdpPeer.h"
 #include "testkit/WindowDriver.h"
@@ -77,20 +78,8 @@ std::wstring Widen(const char* ascii)
     return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
 }
 
-class DeviceTexts : public IsolatedNetworkTest
+class DeviceTexts : public LoopbackWindowTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
-        ::InitCommonControlsEx(&controls);
-    }
-
-    CUdpPeer m_Peer{0x7F000001, 0};
-    CParvexDlg::Network Network() const
-    {
-        return {m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }};
-    }
 };
 } // namespace
 

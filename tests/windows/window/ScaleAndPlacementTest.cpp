@@ -6,6 +6,7 @@
 
 #include "model/ResourceIds.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/LoopbackWindowTest.h"
 #include "support/UdpPeer.h"
 #include "ui/windows/AboutDlg.h"
 #include "ui/windows/ParvexDlg.h"
@@ -65,20 +66,8 @@ std::string ProgramManifest()
     return std::string(text, ::SizeofResource(module, found));
 }
 
-class WindowScale : public IsolatedNetworkTest
+class WindowScale : public LoopbackWindowTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
-        ::InitCommonControlsEx(&controls);
-    }
-
-    CUdpPeer m_Peer{0x7F000001, 0};
-    CParvexDlg::Network Network() const
-    {
-        return {m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }};
-    }
 };
 
 // A window moved to a monitor of `dpi`, as the system tells it.

@@ -11,6 +11,7 @@
 #include "search/ControlIds.h"
 #include "search/WindowGate.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/LoopbackWindowTest.h"
 #include "support/UdpPeer.h"
 #include "testkit/WindowDriver.h"
 #include "ui/windows/AboutDlg.h"
@@ -250,21 +251,8 @@ void Pump()
     }
 }
 
-class WindowTemplates : public IsolatedNetworkTest
+class WindowTemplates : public LoopbackWindowTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES};
-        ::InitCommonControlsEx(&controls);
-    }
-
-    // The main window's searches go here, not to the devices' port.
-    CUdpPeer m_Peer{0x7F000001, 0};
-    CParvexDlg::Network Network() const
-    {
-        return {m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }};
-    }
 };
 } // namespace
 
