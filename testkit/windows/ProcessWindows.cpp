@@ -119,6 +119,8 @@ HANDLE OpenForChild(const std::string& path, bool write)
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
                          write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+constexpr int START_ATTEMPTS = 3;
+constexpr DWORD START_RETRY_PAUSE_MS = 200;
 } // namespace
 
 CProcess::~CProcess()
@@ -165,10 +167,21 @@ bool CProcess::StartChild(const std::vector<std::string>& argv, const ProcessOpt
     startup.hStdError = errors;
     PROCESS_INFORMATION started{};
     // Suspended until it is in the job, so that nothing it starts escapes the job either.
-    const BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                          CREATE_SUSPENDED | CREATE_NO_WINDOW, environment.data(),
-                                          nullptr, &startup, &started);
-    const DWORD failure = ::GetLastError();
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR while its server is busy with
+    // another process's start; the same start a moment later goes through.
+    BOOL created = FALSE;
+    DWORD failure = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt)
+    {
+        if (attempt > 0)
+            ::Sleep(START_RETRY_PAUSE_MS);
+        created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, environment.data(), nullptr,
+                                   &startup, &started);
+        failure = ::GetLastError();
+        if (created || failure != ERROR_INTERNAL_ERROR)
+            break;
+    }
     closeFiles();
     if (!created)
     {
