@@ -253,6 +253,8 @@ template <typename Condition> bool Eventually(Condition condition, std::chrono::
 }
 } // namespace
 
+constexpr std::chrono::milliseconds LOG_GRACE{500};
+
 TEST_P(CliWatchRows, EventsAsTheDevicesChange)
 {
     const WatchRow& row = GetParam();
@@ -268,8 +270,20 @@ TEST_P(CliWatchRows, EventsAsTheDevicesChange)
         }
         const std::size_t start = Requests();
         const auto deadline = std::chrono::steady_clock::now() + ROUNDS_WAIT;
-        while (Requests() < start + static_cast<std::size_t>(phase.requests))
+        const std::size_t phaseEnd = start + static_cast<std::size_t>(phase.requests);
+        while (Requests() < phaseEnd)
         {
+            // The simulator answers a request before its log line is written (under wine
+            // noticeably so): an event may come a moment before the request it follows shows
+            // in the log. An early event comes a whole round early, far past this grace.
+            if (Events().size() != said)
+            {
+                const auto grace = std::chrono::steady_clock::now() + LOG_GRACE;
+                while (Requests() < phaseEnd && std::chrono::steady_clock::now() < grace)
+                    std::this_thread::sleep_for(10ms);
+                if (Requests() >= phaseEnd)
+                    break;
+            }
             ASSERT_EQ(Events().size(), said) << "phase " << p << ": an event before request "
                                              << Requests() - start + 1 << " of the phase";
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "phase " << p;
