@@ -264,11 +264,13 @@ TEST_P(CliWatchRows, EventsAsTheDevicesChange)
     for (std::size_t p = 0; p < row.phases.size(); ++p)
     {
         const Phase& phase = row.phases[p];
+        // Counted before the reload: the next round's request may come the moment the
+        // reload is done, and it belongs to this phase.
+        const std::size_t start = Requests();
         if (phase.devices)
         {
             ASSERT_TRUE(Reload(*phase.devices)) << "phase " << p;
         }
-        const std::size_t start = Requests();
         const auto deadline = std::chrono::steady_clock::now() + ROUNDS_WAIT;
         const std::size_t phaseEnd = start + static_cast<std::size_t>(phase.requests);
         while (Requests() < phaseEnd)
