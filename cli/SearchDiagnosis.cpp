@@ -4,6 +4,8 @@
 #include "search/BroadcastTargets.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 
 namespace
 {
@@ -15,11 +17,28 @@ bool IsLoopbackOrNone(std::uint32_t address)
 
 std::vector<std::string> ConflictLines(const std::vector<ListedDevice>& devices)
 {
-    std::vector<std::string> lines;
+    // Grouped by address and by MAC text, so a full list of 65,536 devices costs one pass
+    // rather than a comparison of every pair.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> byAddress;
+    std::unordered_map<std::string, std::vector<std::size_t>> byMac;
     for (std::size_t i = 0; i < devices.size(); ++i)
-        for (std::size_t j = i + 1; j < devices.size(); ++j)
+    {
+        byAddress[devices[i].device.ipaddr].push_back(i);
+        byMac[devices[i].device.macaddr].push_back(i);
+    }
+
+    std::vector<std::string> lines;
+    std::vector<std::size_t> partners; // of device i, later in the list, in list order
+    for (std::size_t i = 0; i < devices.size(); ++i)
+    {
+        const Device_Description& a = devices[i].device;
+        partners.clear();
+        for (const auto* group : {&byAddress[a.ipaddr], &byMac[a.macaddr]})
+            std::copy_if(group->begin(), group->end(), std::back_inserter(partners),
+                         [i](std::size_t j) { return j > i; });
+        std::sort(partners.begin(), partners.end());
+        for (const std::size_t j : partners)
         {
-            const Device_Description& a = devices[i].device;
             const Device_Description& b = devices[j].device;
             if (a.ipaddr == b.ipaddr && a.macaddr != b.macaddr)
                 lines.push_back(FormatAddress(a.ipaddr) +
@@ -29,6 +48,7 @@ std::vector<std::string> ConflictLines(const std::vector<ListedDevice>& devices)
                 lines.push_back("MAC " + VisibleDeviceText(a.macaddr) + " answers from " +
                                 FormatAddress(a.ipaddr) + " and " + FormatAddress(b.ipaddr));
         }
+    }
     return lines;
 }
 

@@ -43,10 +43,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// Writing 65,536 devices as CSV takes a sanitizer build far longer than the cycles themselves;
-// the limit only has to tell a hang from a slow run.
-constexpr std::chrono::seconds FLOOD_SEARCH_TIMEOUT{240};
-
 class FloodCliTest : public SimulatorTest
 {
 protected:
@@ -57,7 +53,7 @@ protected:
         const auto started = Clock::now();
         const CliRun run =
             RunCli(m_Files, {"search", "--cycles", std::to_string(cycles), "--format", "csv"},
-                   m_Sim.Port(), FLOOD_SEARCH_TIMEOUT);
+                   m_Sim.Port());
         search.took = Clock::now() - started;
         if (!run.exitCode)
             ADD_FAILURE() << "parvex-cli did not start or did not end: " << run.err;

@@ -108,4 +108,18 @@ TEST(ConflictLines, OneLinePerPairNamingWhatItShares)
                   "MAC 02:00:00:00:00:02 answers from 10.77.0.50 and 10.77.0.51",
                   "10.77.0.52 is used by two devices: 02:\\x1b[2J and 02:00:00:00:00:05"}));
 }
+TEST(ConflictLines, PairsComeInListOrderWhicheverTheyShare)
+{
+    // f's MAC partner g is listed before its address partner h: the lines follow the list.
+    const Device_Description f = MakeDevice(0x0A4D0040, "02:00:00:00:00:10", "F");
+    const Device_Description g = MakeDevice(0x0A4D0041, "02:00:00:00:00:10", "G");
+    const Device_Description h = MakeDevice(0x0A4D0040, "02:00:00:00:00:11", "H");
+    std::vector<ListedDevice> listed;
+    for (const auto& device : {f, g, h})
+        listed.push_back({device, {}, true});
+    EXPECT_EQ(ConflictLines(listed),
+              (std::vector<std::string>{
+                  "MAC 02:00:00:00:00:10 answers from 10.77.0.64 and 10.77.0.65",
+                  "10.77.0.64 is used by two devices: 02:00:00:00:00:10 and 02:00:00:00:00:11"}));
+}
 } // namespace
