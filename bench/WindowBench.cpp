@@ -355,7 +355,7 @@ int Close(int rounds, unsigned seed)
     const auto slow = std::count_if(
         figures.begin(), figures.end(),
         [](double ms)
-        { return ms > std::chrono::duration<double, std::milli>(WORKER_GRACE).count(); });
+        { return ms > std::chrono::duration<double, std::milli>(model::WORKER_GRACE).count(); });
     std::printf("| in process: CParvexApp::Run, Esc   | %2zu of %2d | %7.1f ms | %7.1f ms | "
                 "%7.1f ms | %2zd past the grace |\n",
                 figures.size(), rounds, figures.front(), figures[figures.size() / 2],

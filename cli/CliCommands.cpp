@@ -201,13 +201,13 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     switch (format)
     {
     case OutputFormat::Json:
-        std::cout << FormatListedDevicesJson(devices);
+        std::cout << model::FormatListedDevicesJson(devices);
         break;
     case OutputFormat::Csv:
-        std::cout << FormatListedDevicesCsv(devices);
+        std::cout << model::FormatListedDevicesCsv(devices);
         break;
     case OutputFormat::Table:
-        std::cout << FormatListedDevicesTable(devices);
+        std::cout << model::FormatListedDevicesTable(devices);
         break;
     }
     std::cout.flush();

@@ -42,10 +42,10 @@ std::vector<std::string> ConflictLines(const std::vector<ListedDevice>& devices)
             const Device_Description& b = devices[j].device;
             if (a.ipaddr == b.ipaddr && a.macaddr != b.macaddr)
                 lines.push_back(FormatAddress(a.ipaddr) +
-                                " is used by two devices: " + VisibleDeviceText(a.macaddr) +
-                                " and " + VisibleDeviceText(b.macaddr));
+                                " is used by two devices: " + model::VisibleDeviceText(a.macaddr) +
+                                " and " + model::VisibleDeviceText(b.macaddr));
             else if (a.macaddr == b.macaddr && a.ipaddr != b.ipaddr)
-                lines.push_back("MAC " + VisibleDeviceText(a.macaddr) + " answers from " +
+                lines.push_back("MAC " + model::VisibleDeviceText(a.macaddr) + " answers from " +
                                 FormatAddress(a.ipaddr) + " and " + FormatAddress(b.ipaddr));
         }
     }

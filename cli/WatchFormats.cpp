@@ -16,7 +16,7 @@ constexpr std::size_t MAC_WIDTH = 17;
 
 std::string Padded(const std::string& text, std::size_t width)
 {
-    const std::size_t used = TableTextWidth(text);
+    const std::size_t used = model::TableTextWidth(text);
     return text + std::string(used < width ? width - used : 0, ' ') + "  ";
 }
 
@@ -24,14 +24,15 @@ std::string Padded(const std::string& text, std::size_t width)
 std::string DeviceColumns(const Device_Description& device)
 {
     return Padded(FormatAddress(device.ipaddr), ADDRESS_WIDTH) +
-           Padded(DeviceTableValue(device, "macaddr"), MAC_WIDTH) +
-           DeviceTableValue(device, "type") + ":  " + DeviceTableValue(device, "desc");
+           Padded(model::DeviceTableValue(device, "macaddr"), MAC_WIDTH) +
+           model::DeviceTableValue(device, "type") + ":  " +
+           model::DeviceTableValue(device, "desc");
 }
 
 // The device as search's JSON writes it, with what the watch knows of it.
 std::string DeviceObject(const WatchEvent& event)
 {
-    return FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork});
+    return model::FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork});
 }
 
 } // namespace
@@ -68,13 +69,13 @@ std::string FormatWatchJsonLine(const WatchEvent& event, const std::string& time
             const char* column = event.changes[i];
             line += i ? ", \"" : "\"";
             line += column;
-            line += "\": {\"old\": " + DeviceJsonValue(event.previous, column) +
-                    ", \"new\": " + DeviceJsonValue(event.device, column) + "}";
+            line += "\": {\"old\": " + model::DeviceJsonValue(event.previous, column) +
+                    ", \"new\": " + model::DeviceJsonValue(event.device, column) + "}";
         }
         line += "}";
     }
     if (event.other)
-        line += ", \"with\": " + FormatDeviceJson(*event.other);
+        line += ", \"with\": " + model::FormatDeviceJson(*event.other);
     return line + "}\n";
 }
 
@@ -96,14 +97,14 @@ std::string FormatWatchTableLine(const WatchEvent& event, const std::string& tim
             const char* column = event.changes[i];
             line += i ? "; " : "  (";
             line += column;
-            line += " " + DeviceTableValue(event.previous, column) + " -> " +
-                    DeviceTableValue(event.device, column);
+            line += " " + model::DeviceTableValue(event.previous, column) + " -> " +
+                    model::DeviceTableValue(event.device, column);
         }
         line += ")";
     }
     if (event.other)
         line += "  (with " + FormatAddress(event.other->ipaddr) + " " +
-                DeviceTableValue(*event.other, "macaddr") + ")";
+                model::DeviceTableValue(*event.other, "macaddr") + ")";
     if (!event.onLocalNetwork)
         line += "  (not on this computer's networks)";
     return line + "\n";

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace model
+{
 // The main window's two broadcast settings as the settings dialog sees them. Each value is
 // read and written whole; the dialog writes the address before the mode.
 class CBroadcastSettings
@@ -14,3 +16,4 @@ public:
     virtual std::int32_t GetBroadcastMode() const = 0;
     virtual void SetBroadcastMode(std::int32_t mode) = 0;
 };
+} // namespace model

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace model
+{
 namespace
 {
 // Which text of the same template names a control that shows none of its own. The text is
@@ -74,3 +76,4 @@ std::string ControlName(const DialogTemplate& dialog, const ControlTemplate& con
     }
     return {};
 }
+} // namespace model

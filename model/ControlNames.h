@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace model
+{
 // The name a screen reader announces for a control: the text a sighted user reads on it or
 // beside it. A control that shows a text of its own (a button, a check box, a static text) is
 // named by that text. A field, a list, a drop-down or an address control shows none, so it is
@@ -14,3 +16,4 @@
 // order, and a screen reader's own guess (the nearest text before a control in that order)
 // would give several fields the wrong label.
 std::string ControlName(const DialogTemplate& dialog, const ControlTemplate& control);
+} // namespace model

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace model
+{
 namespace
 {
 constexpr std::array<const char*, 9> COLUMNS = {"ipaddr",  "netmask", "gateway", "iptype", "kind",
@@ -340,3 +342,4 @@ std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices)
     }
     return AlignedColumns(rows);
 }
+} // namespace model

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace model
+{
 // The device list as text for people and for scripts. Columns, in this order:
 // ipaddr, netmask, gateway (dotted), iptype, kind (numbers), macaddr, desc, type, sn (texts).
 // Device texts are bytes as the devices sent them, read as Latin-1. Every format but JSON is
@@ -65,3 +67,4 @@ std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices);
 // One device text as UTF-8 with every control character shown as \xNN, except those in
 // `kept`.
 std::string VisibleDeviceText(std::string_view latin1, std::string_view kept = {});
+} // namespace model

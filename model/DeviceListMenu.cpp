@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace model
+{
 namespace
 {
 constexpr std::array<DeviceListMenuItem, 2> ITEMS{{
@@ -26,3 +28,4 @@ std::span<const ExportFileType> ExportFileTypes()
 {
     return FILE_TYPES;
 }
+} // namespace model

@@ -2,6 +2,8 @@
 
 #include <span>
 
+namespace model
+{
 // The device list's right-click menu and its export, the same in every window.
 struct DeviceListMenuItem
 {
@@ -27,3 +29,4 @@ constexpr const char* EXPORT_DIALOG_TITLE = "Export Device List";
 constexpr const char* EXPORT_DEFAULT_FILE_NAME = "devices.csv";
 // Added to a name typed without an extension.
 constexpr const char* EXPORT_DEFAULT_EXTENSION = "csv";
+} // namespace model

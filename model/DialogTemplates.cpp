@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace model
+{
 namespace
 {
 constexpr ControlNote EDIT_STYLE =
@@ -112,3 +114,4 @@ const ControlTemplate* FindControl(const DialogTemplate& dialog, int id)
             return &control;
     return nullptr;
 }
+} // namespace model

@@ -5,6 +5,8 @@
 #include <span>
 #include <type_traits>
 
+namespace model
+{
 // The program's dialogs as data: every control with its identifier, kind, text, position and
 // size in dialog units, in template order (which is also the tab order).
 
@@ -105,3 +107,4 @@ const ControlTemplate* FindControl(const DialogTemplate& dialog, int id);
 // The program's name and version as the About box shows them. "Kelvo" is the product name that
 // users know from the About box and its menu item; the programs and packages are named Parvex.
 constexpr const char* ABOUT_VERSION_TEXT = "Kelvo Version " PARVEX_VERSION_TEXT;
+} // namespace model

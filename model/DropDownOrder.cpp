@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace model
+{
 namespace
 {
 bool SortsBefore(const std::string& left, const std::string& right)
@@ -20,3 +22,4 @@ int DropDownInsertIndex(std::span<const std::string> entries, const std::string&
     const auto place = std::upper_bound(entries.begin(), entries.end(), text, SortsBefore);
     return static_cast<int>(place - entries.begin());
 }
+} // namespace model

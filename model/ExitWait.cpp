@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace model
+{
 bool WaitBrieflyForWorkers(CParvexState& state)
 {
     return state.Workers().WaitForAll(WORKER_GRACE);
@@ -17,3 +19,4 @@ void EndAfterWindow(CParvexState& state)
     std::fflush(nullptr);
     std::_Exit(0);
 }
+} // namespace model

@@ -1,5 +1,7 @@
 #include "model/KeyRules.h"
 
+namespace model
+{
 DialogKey DialogKeyOf(PressedKey key, const KeyModifiers& modifiers)
 {
     if (modifiers.bAlt)
@@ -38,3 +40,4 @@ KeyAction DecideKeyAction(DialogKey key, const KeyContext& context)
     }
     return KeyAction::PassOn;
 }
+} // namespace model

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace model
+{
 // The dialogs' keyboard rules, the same in every window: what Enter, Esc and F1 do.
 enum class DialogKey
 {
@@ -50,3 +52,4 @@ struct KeyContext
 };
 
 KeyAction DecideKeyAction(DialogKey key, const KeyContext& context);
+} // namespace model

@@ -1,5 +1,7 @@
 #include "model/ProgramHelp.h"
 
+namespace model
+{
 const char* ProgramHelpText()
 {
     return "This utility finds Tessaron encoders on the local network by broadcast and lists "
@@ -39,3 +41,4 @@ const char* ProgramHelpText()
            "broadcast address under Advanced (VPN)...; if no route leads there, connect the VPN "
            "first.";
 }
+} // namespace model

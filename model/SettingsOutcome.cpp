@@ -3,6 +3,8 @@
 #include "model/BroadcastSettings.h"
 #include "search/BroadcastTargets.h"
 
+namespace model
+{
 SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
                                       std::uint32_t dwAddress)
 {
@@ -42,3 +44,4 @@ void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& se
         settings.SetCustomBroadcast(outcome.dwAddress);
     settings.SetBroadcastMode(outcome.nMode);
 }
+} // namespace model

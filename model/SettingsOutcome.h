@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace model
+{
 // What the settings dialog's Configure does with the two check boxes and the address field.
 // Both windows carry out the same outcome; the order of the writes matters (address first).
 struct SettingsOutcome
@@ -27,3 +29,4 @@ bool IsStandardChecked(std::int32_t mode);
 
 constexpr const char* INVALID_CONFIGURATION_TEXT =
     "Invalid Configuration - Must select at least one Broadcast method";
+} // namespace model

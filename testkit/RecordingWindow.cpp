@@ -132,9 +132,10 @@ int CRecordingWindow::AddString(const std::string& text)
     // The entry goes where the main window's template puts it, and a selection moves with
     // its entry.
     auto& entries = m_State.comboEntries;
-    const ControlTemplate* combo = FindControl(MainDialogTemplate(), IDC_ACTION_COMBO);
-    const int index =
-        DropDownInsertIndex(entries, text, combo && Has(combo->notes, ControlNote::Sorted));
+    const model::ControlTemplate* combo =
+        model::FindControl(model::MainDialogTemplate(), IDC_ACTION_COMBO);
+    const int index = model::DropDownInsertIndex(
+        entries, text, combo && Has(combo->notes, model::ControlNote::Sorted));
     entries.insert(entries.begin() + index, text);
     if (m_State.comboSelection >= index)
         ++m_State.comboSelection;

@@ -24,7 +24,7 @@
 
 namespace
 {
-class CFixedSettings final : public CBroadcastSettings
+class CFixedSettings final : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }

@@ -443,7 +443,7 @@ void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
     // What the program does after the window: it waits only briefly, not for the 2 s wait.
     QElapsedTimer clock;
     clock.start();
-    WaitBrieflyForWorkers(*state);
+    model::WaitBrieflyForWorkers(*state);
     const qint64 waited = clock.elapsed();
     QVERIFY2(waited < 1000, qPrintable(QString("waited %1 ms").arg(waited)));
 

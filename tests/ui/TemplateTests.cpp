@@ -92,16 +92,16 @@ const ExpectedControl EXPECTED[] = {
      ""},
 };
 
-const DialogTemplate& TemplateOf(int dialog)
+const model::DialogTemplate& TemplateOf(int dialog)
 {
     switch (dialog)
     {
     case ABOUT:
-        return AboutDialogTemplate();
+        return model::AboutDialogTemplate();
     case VPN:
-        return VPNDialogTemplate();
+        return model::VPNDialogTemplate();
     default:
-        return MainDialogTemplate();
+        return model::MainDialogTemplate();
     }
 }
 
@@ -268,9 +268,9 @@ void CTemplateTests::templatesHoldNothingElse()
         about += expected.dialog == ABOUT;
         vpn += expected.dialog == VPN;
     }
-    QCOMPARE(static_cast<int>(MainDialogTemplate().controls.size()), main);
-    QCOMPARE(static_cast<int>(AboutDialogTemplate().controls.size()), about);
-    QCOMPARE(static_cast<int>(VPNDialogTemplate().controls.size()), vpn);
+    QCOMPARE(static_cast<int>(model::MainDialogTemplate().controls.size()), main);
+    QCOMPARE(static_cast<int>(model::AboutDialogTemplate().controls.size()), about);
+    QCOMPARE(static_cast<int>(model::VPNDialogTemplate().controls.size()), vpn);
     QCOMPARE(main, 26);
 }
 
@@ -317,7 +317,7 @@ void CTemplateTests::dialogFrame()
 
 void CTemplateTests::mainMenu()
 {
-    CTemplateDialog window(MainDialogTemplate());
+    CTemplateDialog window(model::MainDialogTemplate());
     QMenuBar* bar = window.MenuBar();
     QVERIFY(bar);
     const QList<QAction*> popups = bar->actions();
@@ -335,7 +335,7 @@ void CTemplateTests::mainMenu()
     QCOMPARE(ID_SETTINGS_ADVANCED, 32774);
     QCOMPARE(ID_HELP_ABOUT, 32772);
     // The menu sits above the area the template measures.
-    QVERIFY(CTemplateDialog(AboutDialogTemplate()).MenuBar() == nullptr);
+    QVERIFY(CTemplateDialog(model::AboutDialogTemplate()).MenuBar() == nullptr);
 }
 
 void CTemplateTests::tabOrderFollowsTemplate_data()
@@ -403,7 +403,7 @@ void CTemplateTests::dialogFontIsEightPointSans()
     const QFont font = CDialogUnits::DialogFont();
     QCOMPARE(font.pointSize(), 8);
     QCOMPARE(font.styleHint(), QFont::SansSerif);
-    CTemplateDialog window(VPNDialogTemplate());
+    CTemplateDialog window(model::VPNDialogTemplate());
     QCOMPARE(window.font().pointSize(), 8);
     QCOMPARE(window.GetDlgItem(IDC_CUSTOM_BROADCAST_CHECK)->font().pointSize(), 8);
     // The units come from that font: a sane average width and line height for 8 points.
@@ -425,8 +425,8 @@ void CTemplateTests::minimisedIconPosition()
 {
     QFETCH(QSize, client);
     QFETCH(QPoint, position);
-    const QPoint drawn(MinimisedIconOffset(client.width(), 32),
-                       MinimisedIconOffset(client.height(), 32));
+    const QPoint drawn(model::MinimisedIconOffset(client.width(), 32),
+                       model::MinimisedIconOffset(client.height(), 32));
     QCOMPARE(drawn, position);
 }
 

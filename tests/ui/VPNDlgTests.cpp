@@ -19,7 +19,7 @@
 namespace
 {
 // Records every write in order, so the test sees the address go in before the mode.
-class CRecordingSettings : public CBroadcastSettings
+class CRecordingSettings : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }

@@ -49,7 +49,7 @@ struct CWindow
         return lines;
     }
 
-    CTemplateDialog dialog{MainDialogTemplate()};
+    CTemplateDialog dialog{model::MainDialogTemplate()};
     std::shared_ptr<CWindowGate> operations;
 };
 

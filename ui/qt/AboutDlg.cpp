@@ -2,7 +2,7 @@
 
 #include "ui/qt/ParvexIcon.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(AboutDialogTemplate(), parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(model::AboutDialogTemplate(), parent)
 {
     setWindowIcon(ParvexIcon());
 }

@@ -27,7 +27,7 @@ QString Latin1(const char* text)
 QString ExportFilter()
 {
     QStringList types;
-    for (const ExportFileType& type : ExportFileTypes())
+    for (const model::ExportFileType& type : model::ExportFileTypes())
     {
         const QString pattern = type.pszPattern ? Latin1(type.pszPattern) : QStringLiteral("*");
         types << QStringLiteral("%1 (%2)").arg(Latin1(type.pszName), pattern);
@@ -38,10 +38,10 @@ QString ExportFilter()
 
 QString AskExportPath(QWidget* owner)
 {
-    QFileDialog dialog(owner, Latin1(EXPORT_DIALOG_TITLE), QString(), ExportFilter());
+    QFileDialog dialog(owner, Latin1(model::EXPORT_DIALOG_TITLE), QString(), ExportFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(Latin1(EXPORT_DEFAULT_EXTENSION));
-    dialog.selectFile(Latin1(EXPORT_DEFAULT_FILE_NAME));
+    dialog.setDefaultSuffix(Latin1(model::EXPORT_DEFAULT_EXTENSION));
+    dialog.selectFile(Latin1(model::EXPORT_DEFAULT_FILE_NAME));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -53,7 +53,7 @@ CDeviceListMenu::CDeviceListMenu(QListWidget& list, std::shared_ptr<CParvexState
       m_pMenu(new QMenu(&list))
 {
     m_ChooseExportPath = AskExportPath;
-    for (const DeviceListMenuItem& item : DeviceListMenuItems())
+    for (const model::DeviceListMenuItem& item : model::DeviceListMenuItems())
     {
         QAction* action = m_pMenu->addAction(Latin1(item.pszText));
         if (item.pszShortcut)
@@ -95,7 +95,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
     Device_Description device;
     if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
-    QApplication::clipboard()->setText(QString::fromUtf8(FormatDeviceDetails(device)));
+    QApplication::clipboard()->setText(QString::fromUtf8(model::FormatDeviceDetails(device)));
 }
 
 void CDeviceListMenu::OnExportDeviceList()
@@ -105,7 +105,7 @@ void CDeviceListMenu::OnExportDeviceList()
     const QString path = m_ChooseExportPath(&m_Owner);
     if (path.isEmpty())
         return;
-    const std::string csv = FormatDeviceListExport(devices);
+    const std::string csv = model::FormatDeviceListExport(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=

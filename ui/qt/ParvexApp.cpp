@@ -77,7 +77,7 @@ bool CParvexApp::InitInstance()
         state = dlg.State();
     }
     // The window has cut every worker off; one may still sit in a reply wait of up to 2 s.
-    EndAfterWindow(*state);
+    model::EndAfterWindow(*state);
     return false;
 }
 

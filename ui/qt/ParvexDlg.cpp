@@ -17,7 +17,7 @@
 CParvexDlg::CParvexDlg(QWidget* parent) : CParvexDlg(Network{}, parent) {}
 
 CParvexDlg::CParvexDlg(const Network& network, QWidget* parent)
-    : CTemplateDialog(MainDialogTemplate(), parent)
+    : CTemplateDialog(model::MainDialogTemplate(), parent)
 {
     DoDataExchange();
     m_pState = CParvexState::Create(std::make_shared<CQtWindowOperations>(*this),

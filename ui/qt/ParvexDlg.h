@@ -20,7 +20,7 @@ class QPushButton;
 // actions, the search button and the status line. It owns the state the workers share and
 // hands each user action to the core; the workers reach its controls only through its
 // window operations.
-class CParvexDlg : public CTemplateDialog, public CBroadcastSettings
+class CParvexDlg : public CTemplateDialog, public model::CBroadcastSettings
 {
     Q_OBJECT
 

@@ -9,8 +9,8 @@
 void ShowProgramHelp(QWidget* owner)
 {
     QMessageBox box(QMessageBox::Information,
-                    ApplicationName() + QString::fromLatin1(PROGRAM_HELP_CAPTION_SUFFIX),
-                    QString::fromLatin1(ProgramHelpText()), QMessageBox::Ok, owner);
+                    ApplicationName() + QString::fromLatin1(model::PROGRAM_HELP_CAPTION_SUFFIX),
+                    QString::fromLatin1(model::ProgramHelpText()), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(ParvexIconPixmap(box.devicePixelRatioF()));
     box.exec();

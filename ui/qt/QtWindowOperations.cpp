@@ -183,9 +183,10 @@ int CQtWindowOperations::AddString(const std::string& text)
     std::vector<std::string> entries;
     for (int i = 0; i < combo->count(); ++i)
         entries.push_back(combo->itemText(i).toLatin1().toStdString());
-    const ControlTemplate* control = FindControl(m_Window.Template(), IDC_ACTION_COMBO);
-    const int index =
-        DropDownInsertIndex(entries, text, control && Has(control->notes, ControlNote::Sorted));
+    const model::ControlTemplate* control =
+        model::FindControl(m_Window.Template(), IDC_ACTION_COMBO);
+    const int index = model::DropDownInsertIndex(
+        entries, text, control && Has(control->notes, model::ControlNote::Sorted));
     const QSignalBlocker quiet(combo);
     combo->insertItem(index, FromBytes(text));
     return index;

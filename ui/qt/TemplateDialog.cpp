@@ -24,32 +24,32 @@
 
 namespace
 {
-Qt::Alignment StaticAlignment(ControlNote style)
+Qt::Alignment StaticAlignment(model::ControlNote style)
 {
-    if (Has(style, ControlNote::TextCentred))
+    if (Has(style, model::ControlNote::TextCentred))
         return Qt::AlignHCenter | Qt::AlignTop;
-    if (Has(style, ControlNote::TextRight))
+    if (Has(style, model::ControlNote::TextRight))
         return Qt::AlignRight | Qt::AlignTop;
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-PressedKey PressedKeyOf(const QKeyEvent* event)
+model::PressedKey PressedKeyOf(const QKeyEvent* event)
 {
     switch (event->key())
     {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return PressedKey::Return;
+        return model::PressedKey::Return;
     case Qt::Key_Escape:
-        return PressedKey::Escape;
+        return model::PressedKey::Escape;
     case Qt::Key_F1:
-        return PressedKey::F1;
+        return model::PressedKey::F1;
     default:
-        return PressedKey::Other;
+        return model::PressedKey::Other;
     }
 }
 
-KeyModifiers ModifiersOf(const QKeyEvent* event)
+model::KeyModifiers ModifiersOf(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers held = event->modifiers();
     return {held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier),
@@ -75,13 +75,13 @@ void NameForScreenReaders(QWidget* widget, const std::string& name)
 }
 } // namespace
 
-CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+CTemplateDialog::CTemplateDialog(const model::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), m_Template(dialogTemplate), m_Units(1, 1)
 {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    flags |= Has(m_Template.notes, DialogNote::TaskBarWindow) ? Qt::Window : Qt::Dialog;
-    if (Has(m_Template.notes, DialogNote::MinimiseButton))
+    flags |= Has(m_Template.notes, model::DialogNote::TaskBarWindow) ? Qt::Window : Qt::Dialog;
+    if (Has(m_Template.notes, model::DialogNote::MinimiseButton))
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromLatin1(m_Template.pszCaption));
@@ -113,7 +113,7 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
         if (!qobject_cast<QAbstractButton*>(m_Controls.back()) &&
             !qobject_cast<QLabel*>(m_Controls.back()))
             NameForScreenReaders(m_Controls.back(),
-                                 ControlName(m_Template, m_Template.controls[i]));
+                                 model::ControlName(m_Template, m_Template.controls[i]));
     }
     // A group box only frames its neighbours: it must neither hide them nor take their clicks.
     for (QWidget* control : m_Controls)
@@ -123,7 +123,7 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
     }
 }
 
-QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
+QWidget* CTemplateDialog::CreateControl(const model::ControlTemplate& control)
 {
     const QRect geometry =
         m_Units.ToPixels(control.nLeft, control.nTop, control.nWidth, control.nHeight);
@@ -132,7 +132,7 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
 
     switch (control.kind)
     {
-    case ControlKind::ListBox:
+    case model::ControlKind::ListBox:
     {
         auto* list = new CListBox(m_pClient);
         list->setSortingEnabled(false);
@@ -141,29 +141,29 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         // every line again on each pass, batches only walk the new ones.
         list->setLayoutMode(QListView::Batched);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Has(control.notes, ControlNote::VerticalScrollBar)
+        list->setVerticalScrollBarPolicy(Has(control.notes, model::ControlNote::VerticalScrollBar)
                                              ? Qt::ScrollBarAsNeeded
                                              : Qt::ScrollBarAlwaysOff);
         widget = list;
         break;
     }
-    case ControlKind::Edit:
+    case model::ControlKind::Edit:
     {
         auto* edit = new QLineEdit(m_pClient);
-        edit->setReadOnly(Has(control.notes, ControlNote::ReadOnly));
-        edit->setFrame(Has(control.notes, ControlNote::Border));
+        edit->setReadOnly(Has(control.notes, model::ControlNote::ReadOnly));
+        edit->setFrame(Has(control.notes, model::ControlNote::Border));
         edit->setText(text);
         widget = edit;
         break;
     }
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
+    case model::ControlKind::PushButton:
+    case model::ControlKind::DefPushButton:
     {
         auto* button = new QPushButton(text, m_pClient);
         // Enter is dispatched by the dialog (keyPressEvent), so no button may take it over
         // just because it happens to be the first one.
         button->setAutoDefault(false);
-        button->setDefault(control.kind == ControlKind::DefPushButton);
+        button->setDefault(control.kind == model::ControlKind::DefPushButton);
         if (control.nId == IDOK)
             connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
         else if (control.nId == IDCANCEL)
@@ -171,14 +171,14 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         widget = button;
         break;
     }
-    case ControlKind::GroupBox:
+    case model::ControlKind::GroupBox:
     {
         auto* group = new QGroupBox(text, m_pClient);
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget = group;
         break;
     }
-    case ControlKind::Static:
+    case model::ControlKind::Static:
     {
         auto* label = new QLabel(m_pClient);
         label->setTextFormat(Qt::PlainText);
@@ -188,17 +188,17 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         widget = label;
         break;
     }
-    case ControlKind::CheckBox:
+    case model::ControlKind::CheckBox:
         widget = new QCheckBox(text, m_pClient);
         break;
-    case ControlKind::DropDownList:
+    case model::ControlKind::DropDownList:
     {
         auto* combo = new QComboBox(m_pClient);
         combo->setEditable(false);
         widget = combo;
         break;
     }
-    case ControlKind::Icon:
+    case model::ControlKind::Icon:
     {
         auto* label = new QLabel(m_pClient);
         const QPixmap icon = ParvexIconPixmap(label->devicePixelRatioF());
@@ -208,12 +208,12 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         label->setGeometry(QRect(geometry.topLeft(), icon.deviceIndependentSize().toSize()));
         break;
     }
-    case ControlKind::IPAddress:
+    case model::ControlKind::IPAddress:
         widget = new CIPAddressCtrl(m_pClient);
         break;
     }
 
-    if (control.kind == ControlKind::DropDownList)
+    if (control.kind == model::ControlKind::DropDownList)
     {
         // The template's height includes the opened list; the closed box is one line high.
         auto* combo = static_cast<QComboBox*>(widget);
@@ -222,13 +222,13 @@ QWidget* CTemplateDialog::CreateControl(const ControlTemplate& control)
         combo->setMaxVisibleItems(std::max(1, (geometry.height() - closedHeight) / lineHeight));
         combo->setGeometry(geometry.x(), geometry.y(), geometry.width(), closedHeight);
     }
-    else if (control.kind != ControlKind::Icon)
+    else if (control.kind != model::ControlKind::Icon)
     {
         widget->setGeometry(geometry);
     }
 
-    const bool tabStop = Has(control.notes, ControlNote::TabStop);
-    if (control.kind != ControlKind::IPAddress)
+    const bool tabStop = Has(control.notes, model::ControlNote::TabStop);
+    if (control.kind != model::ControlKind::IPAddress)
         widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
     widget->setProperty("controlId", control.nId);
     return widget;
@@ -238,7 +238,7 @@ void CTemplateDialog::CreateMenu()
 {
     QMenu* popup = nullptr;
     const char* popupName = nullptr;
-    for (const MenuItemTemplate& item : m_Template.menu)
+    for (const model::MenuItemTemplate& item : m_Template.menu)
     {
         if (!popup || qstrcmp(popupName, item.pszPopup) != 0)
         {
@@ -289,7 +289,7 @@ void CTemplateDialog::setVisible(bool visible)
             }
         }
         adjustSize();
-        if (Has(m_Template.notes, DialogNote::CentredOnScreen))
+        if (Has(m_Template.notes, model::DialogNote::CentredOnScreen))
             CentreOnScreen();
     }
     QDialog::setVisible(visible);
@@ -328,7 +328,7 @@ void CTemplateDialog::OnCommand(int) {}
 
 void CTemplateDialog::keyPressEvent(QKeyEvent* event)
 {
-    const DialogKey key = DialogKeyOf(PressedKeyOf(event), ModifiersOf(event));
+    const model::DialogKey key = model::DialogKeyOf(PressedKeyOf(event), ModifiersOf(event));
 
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
     QPushButton* defaultButton = nullptr;
@@ -341,31 +341,31 @@ void CTemplateDialog::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
-    KeyContext context;
+    model::KeyContext context;
     context.bFocusOnEnabledPushButton = focused && focused->isEnabled();
     context.bHasDefaultButton = defaultButton != nullptr;
     context.bDefaultButtonEnabled = defaultButton && defaultButton->isEnabled();
 
-    switch (DecideKeyAction(key, context))
+    switch (model::DecideKeyAction(key, context))
     {
-    case KeyAction::ClickFocusedButton:
+    case model::KeyAction::ClickFocusedButton:
         focused->click();
         return;
-    case KeyAction::ClickDefaultButton:
+    case model::KeyAction::ClickDefaultButton:
         defaultButton->click();
         return;
-    case KeyAction::Ignore:
+    case model::KeyAction::Ignore:
         return;
-    case KeyAction::OkCommand:
+    case model::KeyAction::OkCommand:
         OnOK();
         return;
-    case KeyAction::CancelCommand:
+    case model::KeyAction::CancelCommand:
         OnCancel();
         return;
-    case KeyAction::ShowHelp:
+    case model::KeyAction::ShowHelp:
         ShowProgramHelp(this);
         return;
-    case KeyAction::PassOn:
+    case model::KeyAction::PassOn:
         break;
     }
     QDialog::keyPressEvent(event);

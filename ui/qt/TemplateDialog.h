@@ -18,9 +18,10 @@ class CTemplateDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    explicit CTemplateDialog(const model::DialogTemplate& dialogTemplate,
+                             QWidget* parent = nullptr);
 
-    const DialogTemplate& Template() const { return m_Template; }
+    const model::DialogTemplate& Template() const { return m_Template; }
     const CDialogUnits& Units() const { return m_Units; }
 
     // The first control with this identifier; nullptr when there is none.
@@ -56,11 +57,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* CreateControl(const ControlTemplate& control);
+    QWidget* CreateControl(const model::ControlTemplate& control);
     void CreateMenu();
     void CentreOnScreen();
 
-    const DialogTemplate& m_Template;
+    const model::DialogTemplate& m_Template;
     CDialogUnits m_Units;
     QWidget* m_pClient = nullptr;
     QMenuBar* m_pMenuBar = nullptr;

@@ -9,8 +9,8 @@
 #include <QCheckBox>
 #include <QMessageBox>
 
-CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg, QWidget* parent)
-    : CTemplateDialog(VPNDialogTemplate(), parent), m_pMainDlg(mainDlg)
+CVPNDlg::CVPNDlg(model::CBroadcastSettings* mainDlg, QWidget* parent)
+    : CTemplateDialog(model::VPNDialogTemplate(), parent), m_pMainDlg(mainDlg)
 {
     DoDataExchange();
 }
@@ -26,8 +26,8 @@ bool CVPNDlg::OnInitDialog()
 {
     m_AddressCtrl->SetAddress(m_pMainDlg->GetCustomBroadcast());
     const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
-    m_CustomBroadcastCheck->setChecked(IsCustomChecked(mode));
-    m_StandardBroadcastCheck->setChecked(IsStandardChecked(mode));
+    m_CustomBroadcastCheck->setChecked(model::IsCustomChecked(mode));
+    m_StandardBroadcastCheck->setChecked(model::IsStandardChecked(mode));
     // The focus goes to the first tab stop, the Configure button.
     return true;
 }
@@ -37,16 +37,16 @@ void CVPNDlg::OnOK()
     std::uint32_t dwAddress = 0;
     // The count of filled fields does not matter: a blank field is an intended 0.
     m_AddressCtrl->GetAddress(dwAddress);
-    const SettingsOutcome outcome = DecideSettingsOutcome(
+    const model::SettingsOutcome outcome = model::DecideSettingsOutcome(
         m_CustomBroadcastCheck->isChecked(), m_StandardBroadcastCheck->isChecked(), dwAddress);
     if (outcome.bAccepted)
     {
-        ApplySettingsOutcome(outcome, *m_pMainDlg);
+        model::ApplySettingsOutcome(outcome, *m_pMainDlg);
         CTemplateDialog::OnOK();
         return;
     }
     QMessageBox box(QMessageBox::Warning, ApplicationName(),
-                    QString::fromLatin1(INVALID_CONFIGURATION_TEXT), QMessageBox::Ok, this);
+                    QString::fromLatin1(model::INVALID_CONFIGURATION_TEXT), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

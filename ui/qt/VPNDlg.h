@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+namespace model
+{
 class CBroadcastSettings;
+}
 class CIPAddressCtrl;
 class QCheckBox;
 
@@ -17,7 +20,7 @@ class CVPNDlg : public CTemplateDialog
 
 public:
     // `mainDlg` is the main window's settings; `parent` owns the dialog on screen.
-    CVPNDlg(CBroadcastSettings* mainDlg, QWidget* parent);
+    CVPNDlg(model::CBroadcastSettings* mainDlg, QWidget* parent);
 
     CIPAddressCtrl* AddressCtrl() const { return m_AddressCtrl; }
     QCheckBox* CustomBroadcastCheck() const { return m_CustomBroadcastCheck; }
@@ -32,7 +35,7 @@ private:
     void DoDataExchange();
 
     // Every later step reaches the main window's settings through this.
-    CBroadcastSettings* const m_pMainDlg;
+    model::CBroadcastSettings* const m_pMainDlg;
 
     std::uint32_t m_dwAddress = 0;
     QCheckBox* m_CustomBroadcastCheck = nullptr;

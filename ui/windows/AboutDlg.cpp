@@ -2,7 +2,7 @@
 
 #include "ui/windows/ProgramIcon.h"
 
-CAboutDlg::CAboutDlg() : CTemplateDialog(AboutDialogTemplate()) {}
+CAboutDlg::CAboutDlg() : CTemplateDialog(model::AboutDialogTemplate()) {}
 
 CAboutDlg::~CAboutDlg()
 {

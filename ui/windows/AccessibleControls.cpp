@@ -16,21 +16,21 @@ bool IsFieldOfAddressControl(HWND window)
     return ::GetClassNameW(::GetParent(window), name, 32) && ::lstrcmpiW(name, WC_IPADDRESSW) == 0;
 }
 
-LRESULT AnswerGetObject(HWND window, WPARAM wParam, const DialogTemplate& dialog,
-                        const ControlTemplate& control)
+LRESULT AnswerGetObject(HWND window, WPARAM wParam, const model::DialogTemplate& dialog,
+                        const model::ControlTemplate& control)
 {
     IAccessible* standard = nullptr;
     if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
                                            reinterpret_cast<void**>(&standard))))
         standard = nullptr;
     AccessibleFacts facts;
-    facts.strName = WidenLatin1(ControlName(dialog, control));
+    facts.strName = WidenLatin1(model::ControlName(dialog, control));
     // A field of the address control is named by the address's label, and shows its number.
     const bool addressField = IsFieldOfAddressControl(window);
     facts.nRole = addressField ? ROLE_SYSTEM_TEXT : AccessibleRoleOf(control.kind);
-    facts.bValueIsText = addressField || control.kind == ControlKind::Edit ||
-                         control.kind == ControlKind::DropDownList;
-    facts.bListItems = !addressField && control.kind == ControlKind::ListBox;
+    facts.bValueIsText = addressField || control.kind == model::ControlKind::Edit ||
+                         control.kind == model::ControlKind::DropDownList;
+    facts.bListItems = !addressField && control.kind == model::ControlKind::ListBox;
     IAccessible* accessible = CreateAccessibleControl(standard, window, std::move(facts));
     if (standard)
         standard->Release();
@@ -42,7 +42,7 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, const DialogTemplate& dialog
 LRESULT CALLBACK AccessibleControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data)
 {
-    const auto& dialog = *reinterpret_cast<const DialogTemplate*>(data);
+    const auto& dialog = *reinterpret_cast<const model::DialogTemplate*>(data);
     const std::size_t index = id - ACCESSIBLE_SUBCLASS_BASE;
     switch (message)
     {
@@ -64,34 +64,34 @@ LRESULT CALLBACK AccessibleControlProc(HWND window, UINT message, WPARAM wParam,
 }
 } // namespace
 
-LONG AccessibleRoleOf(ControlKind kind)
+LONG AccessibleRoleOf(model::ControlKind kind)
 {
     switch (kind)
     {
-    case ControlKind::ListBox:
+    case model::ControlKind::ListBox:
         return ROLE_SYSTEM_LIST;
-    case ControlKind::Edit:
+    case model::ControlKind::Edit:
         return ROLE_SYSTEM_TEXT;
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
+    case model::ControlKind::PushButton:
+    case model::ControlKind::DefPushButton:
         return ROLE_SYSTEM_PUSHBUTTON;
-    case ControlKind::GroupBox:
+    case model::ControlKind::GroupBox:
         return ROLE_SYSTEM_GROUPING;
-    case ControlKind::Static:
+    case model::ControlKind::Static:
         return ROLE_SYSTEM_STATICTEXT;
-    case ControlKind::CheckBox:
+    case model::ControlKind::CheckBox:
         return ROLE_SYSTEM_CHECKBUTTON;
-    case ControlKind::DropDownList:
+    case model::ControlKind::DropDownList:
         return ROLE_SYSTEM_COMBOBOX;
-    case ControlKind::Icon:
+    case model::ControlKind::Icon:
         return ROLE_SYSTEM_GRAPHIC;
-    case ControlKind::IPAddress:
+    case model::ControlKind::IPAddress:
         return 0;
     }
     return 0;
 }
 
-void GiveControlsAccessibleNames(HWND dialog, const DialogTemplate& dialogTemplate)
+void GiveControlsAccessibleNames(HWND dialog, const model::DialogTemplate& dialogTemplate)
 {
     // The dialog manager makes the controls in template order, which is their order as children.
     std::size_t index = 0;
@@ -102,7 +102,7 @@ void GiveControlsAccessibleNames(HWND dialog, const DialogTemplate& dialogTempla
         const auto data = reinterpret_cast<DWORD_PTR>(&dialogTemplate);
         ::SetWindowSubclass(child, &AccessibleControlProc, ACCESSIBLE_SUBCLASS_BASE + index, data);
         // The focus goes into the address control's four fields, not to the control itself.
-        if (dialogTemplate.controls[index].kind == ControlKind::IPAddress)
+        if (dialogTemplate.controls[index].kind == model::ControlKind::IPAddress)
         {
             for (HWND field = ::GetWindow(child, GW_CHILD); field;
                  field = ::GetWindow(field, GW_HWNDNEXT))

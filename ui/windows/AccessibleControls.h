@@ -10,8 +10,8 @@
 // name from the window model (the label a sighted user reads beside it), the role of its kind,
 // an edit's or a drop-down's text as its value, and a list's lines as items with their text.
 // Everything else is the system's answer. Nothing moves: the tab order stays the template's.
-void GiveControlsAccessibleNames(HWND dialog, const DialogTemplate& dialogTemplate);
+void GiveControlsAccessibleNames(HWND dialog, const model::DialogTemplate& dialogTemplate);
 
 // The role a screen reader announces for a control of this kind; 0 where the system's own
 // object answers (the address control, a container of four fields).
-LONG AccessibleRoleOf(ControlKind kind);
+LONG AccessibleRoleOf(model::ControlKind kind);

@@ -13,8 +13,8 @@ struct Win32ControlStyle
     DWORD dwExStyle;
 };
 
-Win32ControlStyle ControlStyleOf(const ControlTemplate& control);
+Win32ControlStyle ControlStyleOf(const model::ControlTemplate& control);
 
 // The dialog's own window styles.
-DWORD DialogStyleOf(const DialogTemplate& dialog);
-DWORD DialogExStyleOf(const DialogTemplate& dialog);
+DWORD DialogStyleOf(const model::DialogTemplate& dialog);
+DWORD DialogExStyleOf(const model::DialogTemplate& dialog);

@@ -21,7 +21,7 @@ namespace
 std::wstring ExportFilter()
 {
     std::wstring filter;
-    for (const ExportFileType& type : ExportFileTypes())
+    for (const model::ExportFileType& type : model::ExportFileTypes())
     {
         const std::wstring pattern = WidenLatin1(type.pszPattern ? type.pszPattern : "*.*");
         filter += WidenLatin1(type.pszName) + L" (" + pattern + L")" + L'\0' + pattern + L'\0';
@@ -33,11 +33,11 @@ std::wstring ChooseExportPath(HWND owner)
 {
     // Long enough for a long path; the dialog says so when a name does not fit.
     std::wstring path(32768, L'\0');
-    const std::wstring initial = WidenLatin1(EXPORT_DEFAULT_FILE_NAME);
+    const std::wstring initial = WidenLatin1(model::EXPORT_DEFAULT_FILE_NAME);
     path.replace(0, initial.size(), initial);
     const std::wstring filter = ExportFilter();
-    const std::wstring title = WidenLatin1(EXPORT_DIALOG_TITLE);
-    const std::wstring extension = WidenLatin1(EXPORT_DEFAULT_EXTENSION);
+    const std::wstring title = WidenLatin1(model::EXPORT_DIALOG_TITLE);
+    const std::wstring extension = WidenLatin1(model::EXPORT_DEFAULT_EXTENSION);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
@@ -126,7 +126,7 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
     const bool listed = m_pState->HasDevices();
-    for (const DeviceListMenuItem& item : DeviceListMenuItems())
+    for (const model::DeviceListMenuItem& item : model::DeviceListMenuItems())
     {
         const bool enabled = item.nCommand == ID_COPY_DEVICE_DETAILS ? selected : listed;
         std::wstring text = WidenLatin1(item.pszText);
@@ -159,7 +159,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
         return;
     // Lines for the clipboard end with CRLF.
     std::string lines;
-    for (const char c : FormatDeviceDetails(device))
+    for (const char c : model::FormatDeviceDetails(device))
     {
         if (c == '\n')
             lines += '\r';
@@ -189,7 +189,7 @@ void CDeviceListMenu::OnExportDeviceList()
     const std::wstring path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;
-    const DWORD error = SaveFile(path, FormatDeviceListExport(devices));
+    const DWORD error = SaveFile(path, model::FormatDeviceListExport(devices));
     if (error == ERROR_SUCCESS)
         return;
     const std::wstring message = L"The device list could not be saved to " + path + L": " +

@@ -29,7 +29,7 @@ void CDialogTemplateBuffer::AlignToDWord()
         Word(0);
 }
 
-CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
+CDialogTemplateBuffer::CDialogTemplateBuffer(const model::DialogTemplate& dialog)
 {
     // The header of a DLGTEMPLATEEX.
     Word(DLGTEMPLATEEX_VERSION);
@@ -60,7 +60,7 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
     Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // italic, character set
     Text(FONT_FACE);
 
-    for (const ControlTemplate& control : dialog.controls)
+    for (const model::ControlTemplate& control : dialog.controls)
     {
         AlignToDWord();
         const Win32ControlStyle style = ControlStyleOf(control);
@@ -73,7 +73,7 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const DialogTemplate& dialog)
         Word(static_cast<WORD>(control.nHeight));
         DWord(static_cast<DWORD>(control.nId));
         Text(style.pszClass);
-        if (control.kind == ControlKind::Icon)
+        if (control.kind == model::ControlKind::Icon)
         {
             Word(ORDINAL_MARK);
             Word(ICON_RESOURCE);

@@ -14,7 +14,7 @@
 class CDialogTemplateBuffer
 {
 public:
-    explicit CDialogTemplateBuffer(const DialogTemplate& dialog);
+    explicit CDialogTemplateBuffer(const model::DialogTemplate& dialog);
 
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_Words.data()); }
 

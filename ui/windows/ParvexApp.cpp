@@ -37,7 +37,7 @@ bool CParvexApp::InitInstance()
         ::CoUninitialize();
     // The window has cut every worker off; one may still sit in a reply wait of up to 2 s.
     if (state)
-        EndAfterWindow(*state);
+        model::EndAfterWindow(*state);
     return false;
 }
 

@@ -21,7 +21,7 @@ constexpr WPARAM CTRL_C = 3; // the character Ctrl+C types
 CParvexDlg::CParvexDlg() : CParvexDlg(Network{}) {}
 
 CParvexDlg::CParvexDlg(const Network& network)
-    : CTemplateDialog(MainDialogTemplate()), m_Network(network)
+    : CTemplateDialog(model::MainDialogTemplate()), m_Network(network)
 {
     LoadIcons(::GetDpiForSystem());
 }
@@ -236,8 +236,8 @@ void CParvexDlg::OnPaint()
     const int cy = cx;
     RECT rect;
     ::GetClientRect(m_hWnd, &rect);
-    const int x = MinimisedIconOffset(rect.right - rect.left, cx);
-    const int y = MinimisedIconOffset(rect.bottom - rect.top, cy);
+    const int x = model::MinimisedIconOffset(rect.right - rect.left, cx);
+    const int y = model::MinimisedIconOffset(rect.bottom - rect.top, cy);
     ::DrawIconEx(dc, x, y, m_hIcon, cx, cy, 0, nullptr, DI_NORMAL);
     ::EndPaint(m_hWnd, &paint);
 }

@@ -16,7 +16,7 @@ class CWin32WindowOperations;
 // actions, the search button and the status line. It owns the state the workers share and
 // hands each user action to the core; the workers reach its controls only through its window
 // operations, which it cuts off before it goes.
-class CParvexDlg : public CTemplateDialog, public CBroadcastSettings
+class CParvexDlg : public CTemplateDialog, public model::CBroadcastSettings
 {
 public:
     // Where the searches go; the defaults are the real ones, tests pass their own.

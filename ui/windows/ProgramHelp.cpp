@@ -17,14 +17,14 @@ void ShowProgramHelp(HWND owner)
     showing = true;
     // The help text separates lines by '\n'; a message box wants "\r\n".
     std::wstring text;
-    for (const wchar_t c : WidenLatin1(ProgramHelpText()))
+    for (const wchar_t c : WidenLatin1(model::ProgramHelpText()))
     {
         if (c == L'\n')
             text += L'\r';
         text += c;
     }
     const std::wstring caption =
-        CTemplateDialog::ApplicationName() + WidenLatin1(PROGRAM_HELP_CAPTION_SUFFIX);
+        CTemplateDialog::ApplicationName() + WidenLatin1(model::PROGRAM_HELP_CAPTION_SUFFIX);
     MSGBOXPARAMSW box{};
     box.cbSize = sizeof box;
     box.hwndOwner = owner;

@@ -32,29 +32,28 @@ bool IsDroppedComboBox(HWND control)
     return false;
 }
 
-PressedKey PressedKeyOf(WPARAM virtualKey)
+model::PressedKey PressedKeyOf(WPARAM virtualKey)
 {
     switch (virtualKey)
     {
     case VK_RETURN:
-        return PressedKey::Return;
+        return model::PressedKey::Return;
     case VK_ESCAPE:
-        return PressedKey::Escape;
+        return model::PressedKey::Escape;
     case VK_F1:
-        return PressedKey::F1;
+        return model::PressedKey::F1;
     default:
-        return PressedKey::Other;
+        return model::PressedKey::Other;
     }
 }
 
-KeyModifiers HeldModifiers()
+model::KeyModifiers HeldModifiers()
 {
-    return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0,
-            ::GetKeyState(VK_MENU) < 0};
+    return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0};
 }
 } // namespace
 
-CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate)
+CTemplateDialog::CTemplateDialog(const model::DialogTemplate& dialogTemplate)
     : m_Template(dialogTemplate), m_Buffer(dialogTemplate)
 {
 }
@@ -155,46 +154,46 @@ bool CTemplateDialog::PreTranslateMessage(MSG& msg)
 
 bool CTemplateDialog::HandleDialogKey(const MSG& msg)
 {
-    const DialogKey key = DialogKeyOf(PressedKeyOf(msg.wParam), HeldModifiers());
-    if (key == DialogKey::Other)
+    const model::DialogKey key = model::DialogKeyOf(PressedKeyOf(msg.wParam), HeldModifiers());
+    if (key == model::DialogKey::Other)
         return false;
     // An open drop-down list takes Enter and Esc itself: they close the list, not the dialog.
-    if (key != DialogKey::F1 && IsDroppedComboBox(msg.hwnd))
+    if (key != model::DialogKey::F1 && IsDroppedComboBox(msg.hwnd))
         return false;
 
     const HWND focus = ::GetFocus();
-    KeyContext context;
+    model::KeyContext context;
     context.bFocusOnEnabledPushButton =
         focus && ::IsChild(m_hWnd, focus) && IsPushButton(focus) && ::IsWindowEnabled(focus);
     HWND defaultButton = nullptr;
-    for (const ControlTemplate& control : m_Template.controls)
+    for (const model::ControlTemplate& control : m_Template.controls)
     {
-        if (control.kind == ControlKind::DefPushButton)
+        if (control.kind == model::ControlKind::DefPushButton)
             defaultButton = GetDlgItem(control.nId);
     }
     context.bHasDefaultButton = defaultButton != nullptr;
     context.bDefaultButtonEnabled = defaultButton && ::IsWindowEnabled(defaultButton);
 
-    switch (DecideKeyAction(key, context))
+    switch (model::DecideKeyAction(key, context))
     {
-    case KeyAction::ClickFocusedButton:
+    case model::KeyAction::ClickFocusedButton:
         ::SendMessageW(focus, BM_CLICK, 0, 0);
         break;
-    case KeyAction::ClickDefaultButton:
+    case model::KeyAction::ClickDefaultButton:
         ::SendMessageW(defaultButton, BM_CLICK, 0, 0);
         break;
-    case KeyAction::Ignore:
+    case model::KeyAction::Ignore:
         break;
-    case KeyAction::OkCommand:
+    case model::KeyAction::OkCommand:
         ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         break;
-    case KeyAction::CancelCommand:
+    case model::KeyAction::CancelCommand:
         ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         break;
-    case KeyAction::ShowHelp:
+    case model::KeyAction::ShowHelp:
         OnHelp();
         break;
-    case KeyAction::PassOn:
+    case model::KeyAction::PassOn:
         return false;
     }
     return true;

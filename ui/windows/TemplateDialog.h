@@ -11,7 +11,7 @@
 class CTemplateDialog
 {
 public:
-    explicit CTemplateDialog(const DialogTemplate& dialogTemplate);
+    explicit CTemplateDialog(const model::DialogTemplate& dialogTemplate);
     virtual ~CTemplateDialog();
     CTemplateDialog(const CTemplateDialog&) = delete;
     CTemplateDialog& operator=(const CTemplateDialog&) = delete;
@@ -28,7 +28,7 @@ public:
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
-    const DialogTemplate& Template() const { return m_Template; }
+    const model::DialogTemplate& Template() const { return m_Template; }
 
     // Handles a message of the modal loop before the dialog does; true when it was used. The
     // loop of whichever dialog runs passes every message of its thread through here.
@@ -57,7 +57,7 @@ private:
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool HandleDialogKey(const MSG& msg);
 
-    const DialogTemplate& m_Template;
+    const model::DialogTemplate& m_Template;
     CDialogTemplateBuffer m_Buffer;
 
 protected:

@@ -5,8 +5,8 @@
 #include "model/SettingsOutcome.h"
 #include "ui/windows/TextConversion.h"
 
-CVPNDlg::CVPNDlg(CBroadcastSettings* mainDlg)
-    : CTemplateDialog(VPNDialogTemplate()), m_pMainDlg(mainDlg)
+CVPNDlg::CVPNDlg(model::CBroadcastSettings* mainDlg)
+    : CTemplateDialog(model::VPNDialogTemplate()), m_pMainDlg(mainDlg)
 {
 }
 
@@ -25,9 +25,9 @@ BOOL CVPNDlg::OnInitDialog()
                    static_cast<LPARAM>(m_pMainDlg->GetCustomBroadcast()));
     const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
     ::SendMessageW(m_CustomBroadcastCheck, BM_SETCHECK,
-                   IsCustomChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
+                   model::IsCustomChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
     ::SendMessageW(m_StandardBroadcastCheck, BM_SETCHECK,
-                   IsStandardChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
+                   model::IsStandardChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
     // The focus goes to the first tab stop, the Configure button.
     return TRUE;
 }
@@ -41,13 +41,14 @@ void CVPNDlg::OnOK()
     const bool custom = ::SendMessageW(m_CustomBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const bool standard =
         ::SendMessageW(m_StandardBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    const SettingsOutcome outcome = DecideSettingsOutcome(custom, standard, m_dwAddress);
+    const model::SettingsOutcome outcome =
+        model::DecideSettingsOutcome(custom, standard, m_dwAddress);
     if (outcome.bAccepted)
     {
-        ApplySettingsOutcome(outcome, *m_pMainDlg);
+        model::ApplySettingsOutcome(outcome, *m_pMainDlg);
         CTemplateDialog::OnOK();
         return;
     }
-    ::MessageBoxW(m_hWnd, WidenLatin1(INVALID_CONFIGURATION_TEXT).c_str(),
+    ::MessageBoxW(m_hWnd, WidenLatin1(model::INVALID_CONFIGURATION_TEXT).c_str(),
                   ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }

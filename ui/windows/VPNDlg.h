@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+namespace model
+{
 class CBroadcastSettings;
+}
 
 // The Advanced Search and VPN Settings dialog (template 129): the custom broadcast address in
 // the system's IPv4 address control, and which broadcasts the search sends. It changes the
@@ -12,7 +15,7 @@ class CBroadcastSettings;
 class CVPNDlg : public CTemplateDialog
 {
 public:
-    explicit CVPNDlg(CBroadcastSettings* mainDlg);
+    explicit CVPNDlg(model::CBroadcastSettings* mainDlg);
 
 protected:
     BOOL OnInitDialog() override;
@@ -23,7 +26,7 @@ private:
     void DoDataExchange();
 
     // Every later step reaches the main window's settings through this.
-    CBroadcastSettings* const m_pMainDlg;
+    model::CBroadcastSettings* const m_pMainDlg;
 
     std::uint32_t m_dwAddress = 0;
     HWND m_CustomBroadcastCheck = nullptr;

@@ -87,7 +87,7 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
     auto devices = AwkwardDevices();
     const auto hostile = HostileDevices();
     devices.insert(devices.end(), hostile.begin(), hostile.end());
-    const std::string text = FormatDevicesJson(devices);
+    const std::string text = model::FormatDevicesJson(devices);
     for (const unsigned char c : text)
         ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "JSON must be printable ASCII";
 
@@ -112,13 +112,13 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
         EXPECT_EQ(Latin1(object["sn"]), device.sn);
     }
     EXPECT_NE(text.find("caf\\u00e9 \\u0001\\u007f\\u00ff"), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(FormatDevicesJson({})), nlohmann::json::array());
+    EXPECT_EQ(nlohmann::json::parse(model::FormatDevicesJson({})), nlohmann::json::array());
 }
 
 TEST(DeviceFormats, CsvParsesBackToTheSameValuesInUtf8)
 {
     const auto devices = AwkwardDevices();
-    const std::string csv = FormatDevicesCsv(devices);
+    const std::string csv = model::FormatDevicesCsv(devices);
     EXPECT_TRUE(IsValidUtf8(csv));
     std::string problem;
     const auto records = ReadCsv(csv, &problem);
@@ -135,13 +135,13 @@ TEST(DeviceFormats, CsvParsesBackToTheSameValuesInUtf8)
                                             std::to_string(d.kind), d.macaddr, d.desc, d.type,
                                             i == 1 ? "caf\xc3\xa9 \\x01\\x7f\xc3\xbf" : d.sn}));
     }
-    EXPECT_EQ(csv.rfind(UTF8_BYTE_ORDER_MARK, 0), std::string::npos)
+    EXPECT_EQ(csv.rfind(model::UTF8_BYTE_ORDER_MARK, 0), std::string::npos)
         << "the command line's CSV starts with its header";
 }
 
 TEST(DeviceFormats, CsvNeutralisesFormulasAndControlCharacters)
 {
-    const std::string csv = FormatDevicesCsv(HostileDevices());
+    const std::string csv = model::FormatDevicesCsv(HostileDevices());
     EXPECT_TRUE(IsValidUtf8(csv));
     EXPECT_EQ(csv.find('\x1b'), std::string::npos);
     EXPECT_FALSE(HasControlBesides(csv, "\r\n\t"));
@@ -160,7 +160,7 @@ TEST(DeviceFormats, CsvNeutralisesFormulasAndControlCharacters)
 
 TEST(DeviceFormats, TableAlignsColumnsAndShowsNoControlBytes)
 {
-    const std::string table = FormatDevicesTable(AwkwardDevices());
+    const std::string table = model::FormatDevicesTable(AwkwardDevices());
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = table.find('\n', start)) != std::string::npos;
          start = end + 1)
@@ -183,7 +183,7 @@ TEST(DeviceFormats, TableColumnsCountLettersNotBytes)
     latin1.sn = "S1";
     ascii.desc = "abc";
     ascii.sn = "S2";
-    const std::string table = FormatDevicesTable({latin1, ascii});
+    const std::string table = model::FormatDevicesTable({latin1, ascii});
     const auto column = [&](const std::string& text)
     {
         const std::size_t at = table.find(text);
@@ -198,7 +198,7 @@ TEST(DeviceFormats, TableColumnsCountLettersNotBytes)
 TEST(DeviceFormats, TableAndDetailsShowHostileTextsAsText)
 {
     const auto devices = HostileDevices();
-    const std::string table = FormatDevicesTable(devices);
+    const std::string table = model::FormatDevicesTable(devices);
     EXPECT_TRUE(IsValidUtf8(table));
     EXPECT_FALSE(HasControlBesides(table, "\n"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
@@ -208,14 +208,14 @@ TEST(DeviceFormats, TableAndDetailsShowHostileTextsAsText)
 
     for (const auto& device : devices)
     {
-        const std::string details = FormatDeviceDetails(device);
+        const std::string details = model::FormatDeviceDetails(device);
         EXPECT_TRUE(IsValidUtf8(details));
         EXPECT_FALSE(HasControlBesides(details, "\n"));
         EXPECT_EQ(std::count(details.begin(), details.end(), '\n'), 7) << details;
     }
     Device_Description letters;
     letters.desc = "caf\xe9\r\n";
-    EXPECT_NE(FormatDeviceDetails(letters).find("Description: caf\xc3\xa9\\x0d\\x0a\n"),
+    EXPECT_NE(model::FormatDeviceDetails(letters).find("Description: caf\xc3\xa9\\x0d\\x0a\n"),
               std::string::npos);
 }
 
@@ -237,7 +237,7 @@ std::vector<ListedDevice> ListedFieldDevices()
 TEST(DeviceFormats, ListedJsonAddsTheConflictsAndTheNetwork)
 {
     const auto listed = ListedFieldDevices();
-    const auto parsed = nlohmann::json::parse(FormatListedDevicesJson(listed));
+    const auto parsed = nlohmann::json::parse(model::FormatListedDevicesJson(listed));
     ASSERT_EQ(parsed.size(), listed.size());
     const nlohmann::json expected[] = {
         nlohmann::json::parse(R"([{"ipaddr": "10.77.0.50", "macaddr": "02:\u0001:02"}])"),
@@ -258,7 +258,7 @@ TEST(DeviceFormats, ListedCsvAndTableSayTheSameInWords)
 {
     const auto listed = ListedFieldDevices();
     std::string problem;
-    const auto records = ReadCsv(FormatListedDevicesCsv(listed), &problem);
+    const auto records = ReadCsv(model::FormatListedDevicesCsv(listed), &problem);
     ASSERT_EQ(problem, "");
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(records[0].end() - 2, records[0].end()),
@@ -274,7 +274,7 @@ TEST(DeviceFormats, ListedCsvAndTableSayTheSameInWords)
                   words[i]);
     }
 
-    const std::string table = FormatListedDevicesTable(listed);
+    const std::string table = model::FormatListedDevicesTable(listed);
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = table.find('\n', start)) != std::string::npos;
          start = end + 1)

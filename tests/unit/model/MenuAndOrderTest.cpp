@@ -37,22 +37,23 @@ TEST(DropDownOrderTest, WhereANewEntryGoes)
     for (const OrderRow& row : rows)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DropDownInsertIndex(row.entries, row.text, row.sorted), row.expected);
+        EXPECT_EQ(model::DropDownInsertIndex(row.entries, row.text, row.sorted), row.expected);
     }
 }
 
 TEST(DropDownOrderTest, TheMainWindowsActionListIsMarkedSorted)
 {
-    const ControlTemplate* combo = FindControl(MainDialogTemplate(), IDC_ACTION_COMBO);
+    const model::ControlTemplate* combo =
+        model::FindControl(model::MainDialogTemplate(), IDC_ACTION_COMBO);
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->kind, ControlKind::DropDownList);
-    EXPECT_TRUE(Has(combo->notes, ControlNote::Sorted));
-    EXPECT_EQ(FindControl(MainDialogTemplate(), 4242), nullptr);
+    EXPECT_EQ(combo->kind, model::ControlKind::DropDownList);
+    EXPECT_TRUE(Has(combo->notes, model::ControlNote::Sorted));
+    EXPECT_EQ(model::FindControl(model::MainDialogTemplate(), 4242), nullptr);
 }
 
 TEST(DeviceListMenuTest, ItemsAndExport)
 {
-    const auto items = DeviceListMenuItems();
+    const auto items = model::DeviceListMenuItems();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].nCommand, ID_COPY_DEVICE_DETAILS);
     EXPECT_STREQ(items[0].pszText, "Copy Device Details");
@@ -62,16 +63,16 @@ TEST(DeviceListMenuTest, ItemsAndExport)
     EXPECT_EQ(items[1].pszShortcut, nullptr);
     // The commands must not be taken for the menu bar's.
     std::set<int> commands{ID_COPY_DEVICE_DETAILS, ID_EXPORT_DEVICE_LIST};
-    for (const MenuItemTemplate& item : MainDialogTemplate().menu)
+    for (const model::MenuItemTemplate& item : model::MainDialogTemplate().menu)
         EXPECT_TRUE(commands.insert(item.nCommand).second) << item.pszItem;
 
-    const auto types = ExportFileTypes();
+    const auto types = model::ExportFileTypes();
     ASSERT_EQ(types.size(), 2u);
     EXPECT_STREQ(types[0].pszPattern, "*.csv");
     EXPECT_EQ(types[1].pszPattern, nullptr) << "every file";
-    EXPECT_STREQ(EXPORT_DEFAULT_FILE_NAME, "devices.csv");
-    EXPECT_EQ(std::string(EXPORT_DEFAULT_FILE_NAME)
-                  .ends_with(std::string(".") + EXPORT_DEFAULT_EXTENSION),
+    EXPECT_STREQ(model::EXPORT_DEFAULT_FILE_NAME, "devices.csv");
+    EXPECT_EQ(std::string(model::EXPORT_DEFAULT_FILE_NAME)
+                  .ends_with(std::string(".") + model::EXPORT_DEFAULT_EXTENSION),
               true);
 }
 } // namespace

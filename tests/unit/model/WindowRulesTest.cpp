@@ -15,7 +15,7 @@ struct SettingsRow
     const char* name;
     bool bCustom;
     bool bStandard;
-    SettingsOutcome expected;
+    model::SettingsOutcome expected;
 };
 
 const SettingsRow SETTINGS_ROWS[] = {
@@ -33,8 +33,8 @@ TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
     for (const SettingsRow& row : SETTINGS_ROWS)
     {
         SCOPED_TRACE(row.name);
-        const SettingsOutcome outcome =
-            DecideSettingsOutcome(row.bCustom, row.bStandard, 0x0A0800FFu);
+        const model::SettingsOutcome outcome =
+            model::DecideSettingsOutcome(row.bCustom, row.bStandard, 0x0A0800FFu);
         EXPECT_EQ(outcome.bAccepted, row.expected.bAccepted);
         EXPECT_EQ(outcome.bSetAddress, row.expected.bSetAddress);
         if (outcome.bSetAddress)
@@ -49,7 +49,7 @@ TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
 }
 
 // The main window's settings as the dialog writes them, in order.
-class CSettingsLog final : public CBroadcastSettings
+class CSettingsLog final : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return 0; }
@@ -68,78 +68,108 @@ public:
 TEST(SettingsOutcomeTest, AnAcceptedOutcomeWritesTheAddressBeforeTheMode)
 {
     CSettingsLog both;
-    ApplySettingsOutcome(DecideSettingsOutcome(true, true, 7), both);
+    model::ApplySettingsOutcome(model::DecideSettingsOutcome(true, true, 7), both);
     EXPECT_EQ(both.writes, (std::vector<std::string>{"address 7", "mode 4"}));
 
     CSettingsLog standard;
-    ApplySettingsOutcome(DecideSettingsOutcome(false, true, 7), standard);
+    model::ApplySettingsOutcome(model::DecideSettingsOutcome(false, true, 7), standard);
     EXPECT_EQ(standard.writes, std::vector<std::string>{"mode 2"});
 
     CSettingsLog refused;
-    ApplySettingsOutcome(DecideSettingsOutcome(false, false, 7), refused);
+    model::ApplySettingsOutcome(model::DecideSettingsOutcome(false, false, 7), refused);
     EXPECT_TRUE(refused.writes.empty());
 }
 
 TEST(SettingsOutcomeTest, CheckBoxesOpenAsTheModeSays)
 {
-    EXPECT_TRUE(IsCustomChecked(BROADCAST_CUSTOM));
-    EXPECT_FALSE(IsStandardChecked(BROADCAST_CUSTOM));
-    EXPECT_FALSE(IsCustomChecked(BROADCAST_STANDARD));
-    EXPECT_TRUE(IsStandardChecked(BROADCAST_STANDARD));
-    EXPECT_TRUE(IsCustomChecked(BROADCAST_BOTH));
-    EXPECT_TRUE(IsStandardChecked(BROADCAST_BOTH));
+    EXPECT_TRUE(model::IsCustomChecked(BROADCAST_CUSTOM));
+    EXPECT_FALSE(model::IsStandardChecked(BROADCAST_CUSTOM));
+    EXPECT_FALSE(model::IsCustomChecked(BROADCAST_STANDARD));
+    EXPECT_TRUE(model::IsStandardChecked(BROADCAST_STANDARD));
+    EXPECT_TRUE(model::IsCustomChecked(BROADCAST_BOTH));
+    EXPECT_TRUE(model::IsStandardChecked(BROADCAST_BOTH));
 }
 
 struct KeyRow
 {
     const char* name;
-    DialogKey key;
-    KeyContext context;
-    KeyAction expected;
+    model::DialogKey key;
+    model::KeyContext context;
+    model::KeyAction expected;
 };
 
 const KeyRow KEY_ROWS[] = {
-    {"EnterOnAButtonClicksIt", DialogKey::Enter, {true, true, true}, KeyAction::ClickFocusedButton},
-    {"EnterElsewhereClicksTheDefault",
-     DialogKey::Enter,
-     {false, true, true},
-     KeyAction::ClickDefaultButton},
-    {"EnterWithADisabledDefaultDoesNothing",
-     DialogKey::Enter,
-     {false, true, false},
-     KeyAction::Ignore},
-    {"EnterWithNoDefaultIsOk", DialogKey::Enter, {false, false, false}, KeyAction::OkCommand},
-    {"EscapeIsCancelEvenOnAButton",
-     DialogKey::Escape,
+    {"EnterOnAButtonClicksIt",
+     model::DialogKey::Enter,
      {true, true, true},
-     KeyAction::CancelCommand},
-    {"F1ShowsHelp", DialogKey::F1, {}, KeyAction::ShowHelp},
-    {"OtherKeysGoToTheControl", DialogKey::Other, {true, true, true}, KeyAction::PassOn},
+     model::KeyAction::ClickFocusedButton},
+    {"EnterElsewhereClicksTheDefault",
+     model::DialogKey::Enter,
+     {false, true, true},
+     model::KeyAction::ClickDefaultButton},
+    {"EnterWithADisabledDefaultDoesNothing",
+     model::DialogKey::Enter,
+     {false, true, false},
+     model::KeyAction::Ignore},
+    {"EnterWithNoDefaultIsOk",
+     model::DialogKey::Enter,
+     {false, false, false},
+     model::KeyAction::OkCommand},
+    {"EscapeIsCancelEvenOnAButton",
+     model::DialogKey::Escape,
+     {true, true, true},
+     model::KeyAction::CancelCommand},
+    {"F1ShowsHelp", model::DialogKey::F1, {}, model::KeyAction::ShowHelp},
+    {"OtherKeysGoToTheControl",
+     model::DialogKey::Other,
+     {true, true, true},
+     model::KeyAction::PassOn},
 };
 
 struct PressRow
 {
     const char* name;
-    PressedKey key;
-    KeyModifiers modifiers; // Shift, Ctrl, Alt
-    DialogKey expected;
+    model::PressedKey key;
+    model::KeyModifiers modifiers; // Shift, Ctrl, Alt
+    model::DialogKey expected;
 };
 
 const PressRow PRESS_ROWS[] = {
-    {"ReturnAloneIsEnter", PressedKey::Return, {}, DialogKey::Enter},
-    {"ShiftReturnIsEnter", PressedKey::Return, {true, false, false}, DialogKey::Enter},
-    {"CtrlReturnIsEnter", PressedKey::Return, {false, true, false}, DialogKey::Enter},
-    {"CtrlShiftReturnIsEnter", PressedKey::Return, {true, true, false}, DialogKey::Enter},
-    {"AltReturnIsASystemKey", PressedKey::Return, {false, false, true}, DialogKey::Other},
-    {"EscapeAloneIsEscape", PressedKey::Escape, {}, DialogKey::Escape},
-    {"ShiftEscapeIsEscape", PressedKey::Escape, {true, false, false}, DialogKey::Escape},
-    {"CtrlEscapeIsEscape", PressedKey::Escape, {false, true, false}, DialogKey::Escape},
-    {"AltEscapeIsASystemKey", PressedKey::Escape, {false, false, true}, DialogKey::Other},
-    {"F1AloneIsHelp", PressedKey::F1, {}, DialogKey::F1},
-    {"ShiftF1IsNotHelp", PressedKey::F1, {true, false, false}, DialogKey::Other},
-    {"CtrlF1IsNotHelp", PressedKey::F1, {false, true, false}, DialogKey::Other},
-    {"AltF1IsNotHelp", PressedKey::F1, {false, false, true}, DialogKey::Other},
-    {"AnyOtherKeyStaysOther", PressedKey::Other, {true, true, false}, DialogKey::Other},
+    {"ReturnAloneIsEnter", model::PressedKey::Return, {}, model::DialogKey::Enter},
+    {"ShiftReturnIsEnter",
+     model::PressedKey::Return,
+     {true, false, false},
+     model::DialogKey::Enter},
+    {"CtrlReturnIsEnter", model::PressedKey::Return, {false, true, false}, model::DialogKey::Enter},
+    {"CtrlShiftReturnIsEnter",
+     model::PressedKey::Return,
+     {true, true, false},
+     model::DialogKey::Enter},
+    {"AltReturnIsASystemKey",
+     model::PressedKey::Return,
+     {false, false, true},
+     model::DialogKey::Other},
+    {"EscapeAloneIsEscape", model::PressedKey::Escape, {}, model::DialogKey::Escape},
+    {"ShiftEscapeIsEscape",
+     model::PressedKey::Escape,
+     {true, false, false},
+     model::DialogKey::Escape},
+    {"CtrlEscapeIsEscape",
+     model::PressedKey::Escape,
+     {false, true, false},
+     model::DialogKey::Escape},
+    {"AltEscapeIsASystemKey",
+     model::PressedKey::Escape,
+     {false, false, true},
+     model::DialogKey::Other},
+    {"F1AloneIsHelp", model::PressedKey::F1, {}, model::DialogKey::F1},
+    {"ShiftF1IsNotHelp", model::PressedKey::F1, {true, false, false}, model::DialogKey::Other},
+    {"CtrlF1IsNotHelp", model::PressedKey::F1, {false, true, false}, model::DialogKey::Other},
+    {"AltF1IsNotHelp", model::PressedKey::F1, {false, false, true}, model::DialogKey::Other},
+    {"AnyOtherKeyStaysOther",
+     model::PressedKey::Other,
+     {true, true, false},
+     model::DialogKey::Other},
 };
 
 TEST(KeyRulesTest, ModifiersAsTheDialogManagerTakesThem)
@@ -147,7 +177,7 @@ TEST(KeyRulesTest, ModifiersAsTheDialogManagerTakesThem)
     for (const PressRow& row : PRESS_ROWS)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DialogKeyOf(row.key, row.modifiers), row.expected);
+        EXPECT_EQ(model::DialogKeyOf(row.key, row.modifiers), row.expected);
     }
 }
 
@@ -156,7 +186,7 @@ TEST(KeyRulesTest, EnterEscapeAndF1)
     for (const KeyRow& row : KEY_ROWS)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DecideKeyAction(row.key, row.context), row.expected);
+        EXPECT_EQ(model::DecideKeyAction(row.key, row.context), row.expected);
     }
 }
 } // namespace

@@ -164,7 +164,7 @@ const NameRow NAME_ROWS[] = {
     {"About box's OK", IDD_ABOUTBOX, IDOK, L"OK"},
 };
 
-class CFixedSettings : public CBroadcastSettings
+class CFixedSettings : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
@@ -233,22 +233,23 @@ TEST_F(AccessibleNames, EachControlIsAnnouncedByTheLabelBesideIt)
 
 TEST_F(AccessibleNames, EveryControlOfEveryDialogHasItsNameAndRole)
 {
-    for (const DialogTemplate* dialog :
-         {&MainDialogTemplate(), &AboutDialogTemplate(), &VPNDialogTemplate()})
+    for (const model::DialogTemplate* dialog :
+         {&model::MainDialogTemplate(), &model::AboutDialogTemplate(), &model::VPNDialogTemplate()})
     {
         std::size_t index = 0;
         for (HWND child = ::GetWindow(DialogOf(dialog->nId), GW_CHILD);
              child && index < dialog->controls.size();
              child = ::GetWindow(child, GW_HWNDNEXT), ++index)
         {
-            const ControlTemplate& control = dialog->controls[index];
+            const model::ControlTemplate& control = dialog->controls[index];
             SCOPED_TRACE("template " + std::to_string(dialog->nId) + ", control #" +
                          std::to_string(index + 1));
             const AccessiblePtr accessible = AccessibleOf(child);
             ASSERT_NE(accessible, nullptr);
-            const std::string name = ControlName(*dialog, control);
+            const std::string name = model::ControlName(*dialog, control);
             // The picture and the frame show nothing to read.
-            if (control.kind != ControlKind::Icon && control.kind != ControlKind::GroupBox)
+            if (control.kind != model::ControlKind::Icon &&
+                control.kind != model::ControlKind::GroupBox)
             {
                 EXPECT_FALSE(name.empty());
             }

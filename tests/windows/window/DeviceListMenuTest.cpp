@@ -135,7 +135,7 @@ TEST_F(DeviceListExtras, CtrlCInTheListCopiesTheSelectedDevice)
     if (data)
         ::GlobalUnlock(data);
     ::CloseClipboard();
-    EXPECT_EQ(copied, WithCrLf(FormatDeviceDetails(m_Devices[1])));
+    EXPECT_EQ(copied, WithCrLf(model::FormatDeviceDetails(m_Devices[1])));
 }
 
 TEST_F(DeviceListExtras, CtrlCWaitsForAProgramThatHoldsTheClipboardAMoment)
@@ -193,7 +193,7 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         if (row.saved)
         {
             // The UTF-8 mark first, so that a spreadsheet reads the device texts right.
-            EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF" + FormatDevicesCsv(m_Devices));
+            EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF" + model::FormatDevicesCsv(m_Devices));
             EXPECT_EQ(g_strBoxText, "");
         }
         else if (row.file)
@@ -260,7 +260,7 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
                   (std::set<std::filesystem::path>{target.filename(), other.filename()}));
         if (row.saved)
         {
-            EXPECT_EQ(ReadFile(target), FormatDeviceListExport(m_Devices));
+            EXPECT_EQ(ReadFile(target), model::FormatDeviceListExport(m_Devices));
             EXPECT_EQ(g_strBoxText, "");
         }
         else

@@ -129,8 +129,8 @@ TEST_F(DeviceTexts, ReachListDetailsClipboardAndExportAsLatin1)
         dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return path.wstring(); };
         dlg.DeviceListMenu().OnExportDeviceList();
         const std::string saved = ReadFile(path);
-        EXPECT_EQ(saved, FormatDeviceListExport({device}));
-        EXPECT_EQ(saved.rfind(UTF8_BYTE_ORDER_MARK, 0), 0u) << "starts with the UTF-8 mark";
+        EXPECT_EQ(saved, model::FormatDeviceListExport({device}));
+        EXPECT_EQ(saved.rfind(model::UTF8_BYTE_ORDER_MARK, 0), 0u) << "starts with the UTF-8 mark";
         EXPECT_NE(saved.find("," + row.exported + ",TSQ," + row.exported + "\r\n"),
                   std::string::npos)
             << saved;

@@ -150,7 +150,7 @@ protected:
             [&]
             {
                 m_hMain = FindWindowOf(static_cast<DWORD>(m_Program.Pid()),
-                                       MainDialogTemplate().pszCaption);
+                                       model::MainDialogTemplate().pszCaption);
                 return m_hMain != nullptr;
             },
             20s);
@@ -396,7 +396,7 @@ TEST_F(ParvexWindow, SettingsDialogOutcomes)
 {
     ASSERT_TRUE(Start(1));
     ASSERT_TRUE(WaitForLines(1));
-    const std::string caption = VPNDialogTemplate().pszCaption;
+    const std::string caption = model::VPNDialogTemplate().pszCaption;
     std::string expectedAddress = "255.255.255.255";
     bool expectedCustom = false;
     bool expectedStandard = true;
@@ -453,7 +453,7 @@ TEST_F(ParvexWindow, SettingsDialogOutcomes)
             HWND box = nullptr;
             ASSERT_TRUE(WaitUntil([&] { return (box = FindOwnedWindow(dialog)) != nullptr; }));
             EXPECT_EQ(Text(box), "parvex");
-            EXPECT_NE(ChildTexts(box).find(INVALID_CONFIGURATION_TEXT), std::string::npos)
+            EXPECT_NE(ChildTexts(box).find(model::INVALID_CONFIGURATION_TEXT), std::string::npos)
                 << ChildTexts(box);
             PressKey(box, VK_RETURN);
             ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));

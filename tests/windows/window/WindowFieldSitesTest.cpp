@@ -65,8 +65,8 @@ TEST_P(WindowFieldSite, ListsEveryDeviceMarkedAndSettles)
     WaitUntil(
         [&]
         {
-            m_hMain =
-                FindWindowOf(static_cast<DWORD>(m_Program.Pid()), MainDialogTemplate().pszCaption);
+            m_hMain = FindWindowOf(static_cast<DWORD>(m_Program.Pid()),
+                                   model::MainDialogTemplate().pszCaption);
             return m_hMain != nullptr;
         },
         20s);

@@ -54,54 +54,55 @@ struct Expected
     DWORD refused;  // flags that must not be
 };
 
-Expected ExpectedOf(const ControlTemplate& control)
+Expected ExpectedOf(const model::ControlTemplate& control)
 {
-    const ControlNote notes = control.notes;
+    const model::ControlNote notes = control.notes;
     DWORD required = WS_CHILD | WS_VISIBLE;
     DWORD refused = 0;
-    (Has(notes, ControlNote::TabStop) ? required : refused) |= WS_TABSTOP;
+    (Has(notes, model::ControlNote::TabStop) ? required : refused) |= WS_TABSTOP;
     // List boxes, and the opened list of a drop-down list, show the scroll bar (and its style
     // bit) only while their lines overflow.
-    if (control.kind != ControlKind::ListBox && control.kind != ControlKind::DropDownList)
-        (Has(notes, ControlNote::VerticalScrollBar) ? required : refused) |= WS_VSCROLL;
+    if (control.kind != model::ControlKind::ListBox &&
+        control.kind != model::ControlKind::DropDownList)
+        (Has(notes, model::ControlNote::VerticalScrollBar) ? required : refused) |= WS_VSCROLL;
     constexpr DWORD COMBO_TYPE_MASK = 3; // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST
     switch (control.kind)
     {
-    case ControlKind::ListBox:
+    case model::ControlKind::ListBox:
         // Notifies, keeps the order lines were added, keeps the template's height.
         return {"ListBox", 0, 0, required | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                 refused | LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL};
-    case ControlKind::Edit:
-        (Has(notes, ControlNote::ReadOnly) ? required : refused) |= ES_READONLY;
+    case model::ControlKind::Edit:
+        (Has(notes, model::ControlNote::ReadOnly) ? required : refused) |= ES_READONLY;
         return {"Edit", 0, 0, required | ES_AUTOHSCROLL, refused | ES_MULTILINE | ES_PASSWORD};
-    case ControlKind::PushButton:
+    case model::ControlKind::PushButton:
         return {"Button", BS_TYPEMASK, BS_PUSHBUTTON, required, refused};
-    case ControlKind::DefPushButton:
+    case model::ControlKind::DefPushButton:
         return {"Button", BS_TYPEMASK, BS_DEFPUSHBUTTON, required, refused};
-    case ControlKind::GroupBox:
+    case model::ControlKind::GroupBox:
         return {"Button", BS_TYPEMASK, BS_GROUPBOX, required, refused};
-    case ControlKind::Static:
+    case model::ControlKind::Static:
     {
-        const DWORD alignment = Has(notes, ControlNote::TextCentred) ? SS_CENTER
-                                : Has(notes, ControlNote::TextRight) ? SS_RIGHT
-                                                                     : SS_LEFT;
+        const DWORD alignment = Has(notes, model::ControlNote::TextCentred) ? SS_CENTER
+                                : Has(notes, model::ControlNote::TextRight) ? SS_RIGHT
+                                                                            : SS_LEFT;
         return {"Static", SS_TYPEMASK, alignment, required | SS_NOPREFIX, refused};
     }
-    case ControlKind::CheckBox:
+    case model::ControlKind::CheckBox:
         return {"Button", BS_TYPEMASK, BS_AUTOCHECKBOX, required, refused};
-    case ControlKind::DropDownList:
-        (Has(notes, ControlNote::Sorted) ? required : refused) |= CBS_SORT;
+    case model::ControlKind::DropDownList:
+        (Has(notes, model::ControlNote::Sorted) ? required : refused) |= CBS_SORT;
         return {"ComboBox", COMBO_TYPE_MASK, CBS_DROPDOWNLIST, required, refused};
-    case ControlKind::Icon:
+    case model::ControlKind::Icon:
         return {"Static", SS_TYPEMASK, SS_ICON, required, refused};
-    case ControlKind::IPAddress:
+    case model::ControlKind::IPAddress:
         return {"SysIPAddress32", 0, 0, required, refused};
     }
     return {"", 0, 0, required, refused};
 }
 
 // Every control of the template against the window made from it.
-void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
+void CheckControls(HWND dialog, const model::DialogTemplate& dialogTemplate)
 {
     std::vector<HWND> children;
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
@@ -111,7 +112,7 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
 
     for (std::size_t index = 0; index < children.size(); ++index)
     {
-        const ControlTemplate& control = dialogTemplate.controls[index];
+        const model::ControlTemplate& control = dialogTemplate.controls[index];
         const HWND window = children[index];
         SCOPED_TRACE("template " + std::to_string(dialogTemplate.nId) + ", control #" +
                      std::to_string(index + 1) + " (id " + std::to_string(control.nId) + ")");
@@ -126,12 +127,14 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
         EXPECT_EQ(style & expected.refused, 0u)
             << std::hex << "style " << style << " has one of " << expected.refused;
 
-        if (control.kind != ControlKind::Icon && control.kind != ControlKind::IPAddress &&
-            control.kind != ControlKind::DropDownList && control.kind != ControlKind::ListBox)
+        if (control.kind != model::ControlKind::Icon &&
+            control.kind != model::ControlKind::IPAddress &&
+            control.kind != model::ControlKind::DropDownList &&
+            control.kind != model::ControlKind::ListBox)
         {
             EXPECT_EQ(TextOf(window), control.pszText ? control.pszText : "");
         }
-        if (control.kind == ControlKind::Icon)
+        if (control.kind == model::ControlKind::Icon)
         {
             EXPECT_NE(::SendMessageA(window, STM_GETICON, 0, 0), 0) << "the icon is shown";
         }
@@ -146,13 +149,13 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
         ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
         EXPECT_EQ(actual.left, wanted.left);
         EXPECT_EQ(actual.top, wanted.top);
-        if (control.kind == ControlKind::Icon)
+        if (control.kind == model::ControlKind::Icon)
         {
             // An icon control takes the size of its icon, whatever the template says.
             EXPECT_EQ(actual.right - actual.left, ::GetSystemMetrics(SM_CXICON));
             EXPECT_EQ(actual.bottom - actual.top, ::GetSystemMetrics(SM_CYICON));
         }
-        else if (control.kind == ControlKind::DropDownList)
+        else if (control.kind == model::ControlKind::DropDownList)
         {
             // Its window is the closed field; the template's height includes the opened list.
             EXPECT_EQ(actual.right, wanted.right);
@@ -175,7 +178,7 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
     std::vector<HWND> stops;
     for (std::size_t index = 0; index < children.size(); ++index)
     {
-        if (Has(dialogTemplate.controls[index].notes, ControlNote::TabStop))
+        if (Has(dialogTemplate.controls[index].notes, model::ControlNote::TabStop))
             stops.push_back(children[index]);
     }
     ASSERT_FALSE(stops.empty());
@@ -188,7 +191,7 @@ void CheckControls(HWND dialog, const DialogTemplate& dialogTemplate)
     EXPECT_EQ(::GetNextDlgTabItem(dialog, stops.front(), TRUE), stops.back()) << "Shift+Tab";
 }
 
-void CheckClientSize(HWND dialog, const DialogTemplate& dialogTemplate)
+void CheckClientSize(HWND dialog, const model::DialogTemplate& dialogTemplate)
 {
     RECT wanted{0, 0, dialogTemplate.nWidth, dialogTemplate.nHeight};
     ASSERT_TRUE(::MapDialogRect(dialog, &wanted));
@@ -228,7 +231,7 @@ void CheckDialogUnitsFollowTheFont(HWND dialog)
 std::string g_strBoxText; // the texts of the last message box answered
 HWND g_hBoxOwner = nullptr;
 
-class CFixedSettings : public CBroadcastSettings
+class CFixedSettings : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
@@ -261,8 +264,8 @@ TEST_F(WindowTemplates, MainWindowIsTheTemplate)
     CParvexDlg dlg(Network());
     const HWND window = dlg.Create();
     ASSERT_NE(window, nullptr);
-    CheckClientSize(window, MainDialogTemplate());
-    CheckControls(window, MainDialogTemplate());
+    CheckClientSize(window, model::MainDialogTemplate());
+    CheckControls(window, model::MainDialogTemplate());
     CheckDialogUnitsFollowTheFont(window);
 
     const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
@@ -297,17 +300,17 @@ TEST_F(WindowTemplates, MenuBarIsMenuResource132WithTheTemplatesItems)
     struct Popup
     {
         std::string text;
-        std::vector<const MenuItemTemplate*> items;
+        std::vector<const model::MenuItemTemplate*> items;
     };
     std::vector<Popup> expected;
-    for (const MenuItemTemplate& item : MainDialogTemplate().menu)
+    for (const model::MenuItemTemplate& item : model::MainDialogTemplate().menu)
     {
         if (expected.empty() || expected.back().text != item.pszPopup)
             expected.push_back({item.pszPopup, {}});
         expected.back().items.push_back(&item);
     }
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(MainDialogTemplate().nMenuId, 132);
+    EXPECT_EQ(model::MainDialogTemplate().nMenuId, 132);
     for (const HMENU bar : menus)
     {
         ASSERT_NE(bar, nullptr);
@@ -322,7 +325,7 @@ TEST_F(WindowTemplates, MenuBarIsMenuResource132WithTheTemplatesItems)
             ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(expected[index].items.size()));
             for (std::size_t entry = 0; entry < expected[index].items.size(); ++entry)
             {
-                const MenuItemTemplate& item = *expected[index].items[entry];
+                const model::MenuItemTemplate& item = *expected[index].items[entry];
                 ::GetMenuStringA(popup, static_cast<UINT>(entry), text, sizeof text, MF_BYPOSITION);
                 EXPECT_EQ(std::string(text), item.pszItem);
                 EXPECT_EQ(::GetMenuItemID(popup, static_cast<int>(entry)),
@@ -362,8 +365,8 @@ TEST_F(WindowTemplates, AboutBoxIsTheTemplate)
     CAboutDlg dlg;
     const HWND window = dlg.Create();
     ASSERT_NE(window, nullptr);
-    CheckClientSize(window, AboutDialogTemplate());
-    CheckControls(window, AboutDialogTemplate());
+    CheckClientSize(window, model::AboutDialogTemplate());
+    CheckControls(window, model::AboutDialogTemplate());
     EXPECT_FALSE(::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(::GetMenu(window), nullptr);
     dlg.DestroyWindow();
@@ -393,8 +396,8 @@ TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
-        CheckClientSize(window, VPNDialogTemplate());
-        CheckControls(window, VPNDialogTemplate());
+        CheckClientSize(window, model::VPNDialogTemplate());
+        CheckControls(window, model::VPNDialogTemplate());
         EXPECT_EQ(::IsDlgButtonChecked(window, IDC_CUSTOM_BROADCAST_CHECK), row.custom);
         EXPECT_EQ(::IsDlgButtonChecked(window, IDC_STANDARD_BROADCAST_CHECK), row.standard);
         DWORD address = 0;
@@ -467,7 +470,7 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
         EXPECT_EQ(dlg.HasEnded(), row.closes) << "the dialog closes only when accepted";
         if (!row.closes)
         {
-            EXPECT_NE(g_strBoxText.find(INVALID_CONFIGURATION_TEXT), std::string::npos)
+            EXPECT_NE(g_strBoxText.find(model::INVALID_CONFIGURATION_TEXT), std::string::npos)
                 << "the message box said why: " << g_strBoxText;
         }
         dlg.DestroyWindow();
@@ -481,7 +484,7 @@ namespace
 class CBareMainWindow : public CTemplateDialog
 {
 public:
-    CBareMainWindow() : CTemplateDialog(MainDialogTemplate()) {}
+    CBareMainWindow() : CTemplateDialog(model::MainDialogTemplate()) {}
     std::shared_ptr<CWin32WindowOperations> m_pOperations;
 
 protected:

@@ -21,11 +21,11 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
-void WriteMenu(std::ostream& out, const DialogTemplate& dialog)
+void WriteMenu(std::ostream& out, const model::DialogTemplate& dialog)
 {
     out << dialog.nMenuId << " MENU\nBEGIN\n";
     const char* openPopup = nullptr;
-    for (const MenuItemTemplate& item : dialog.menu)
+    for (const model::MenuItemTemplate& item : dialog.menu)
     {
         if (!openPopup || std::string(openPopup) != item.pszPopup)
         {
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     std::ofstream out(argv[2], std::ios::binary);
     out << "// Written by parvex-resource-script from the window model; do not edit.\n\n";
     out << IDR_MAINFRAME << " ICON " << Quoted(argv[1]) << "\n\n";
-    WriteMenu(out, MainDialogTemplate());
+    WriteMenu(out, model::MainDialogTemplate());
     out << "\nSTRINGTABLE\nBEGIN\n    " << IDS_ABOUTBOX << ' ' << Quoted(IDS_ABOUTBOX_TEXT)
         << "\nEND\n";
     out.close();
