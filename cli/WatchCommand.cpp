@@ -133,8 +133,8 @@ public:
 
 private:
     // One request and its replies: 1 sent, 0 not sent, -1 the watch has ended. Not the search
-    // loop: that one ends a cycle at a conflict and pauses 5 s at a junk datagram, and each
-    // would leave the round's later replies unread, and their devices counted as missing.
+    // loop: that one ends a cycle and pauses 5 s at a datagram it cannot read, which would
+    // leave the round's later replies unread, and their devices counted as missing.
     int SearchOnce(std::uint32_t destination, std::int64_t round, std::chrono::seconds interval)
     {
         CDiscoverySocket channel(m_Settings.nPort);

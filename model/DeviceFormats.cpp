@@ -192,6 +192,16 @@ std::string AlignedColumns(const std::vector<std::vector<std::string>>& rows)
     }
     return out;
 }
+// One object a line, indented: "[\n  {...},\n  {...}\n]\n", or "[]\n" when there are none.
+template <class Item>
+std::string JsonArray(const std::vector<Item>& items, std::string (*object)(const Item&))
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i ? ",\n  " : "\n  ") + object(items[i]);
+    out += items.empty() ? "]\n" : "\n]\n";
+    return out;
+}
 } // namespace
 
 std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
@@ -211,22 +221,12 @@ std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
 
 std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
 {
-    std::string out = "[";
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        out += (i ? ",\n  {" : "\n  {") + JsonFields(devices[i]) + "}";
-    out += devices.empty() ? "]\n" : "\n]\n";
-    return out;
+    return JsonArray(devices, FormatDeviceJson);
 }
 
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
 {
-    std::string out = "[";
-    for (std::size_t i = 0; i < devices.size(); ++i)
-    {
-        out += (i ? ",\n  " : "\n  ") + FormatListedDeviceJson(devices[i]);
-    }
-    out += devices.empty() ? "]\n" : "\n]\n";
-    return out;
+    return JsonArray(devices, FormatListedDeviceJson);
 }
 
 std::string FormatDeviceJson(const Device_Description& device)

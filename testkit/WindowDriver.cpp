@@ -47,6 +47,13 @@ HWND FindWindowOf(DWORD pid, const std::string& caption)
     return search.found;
 }
 
+HWND WaitForWindowOf(DWORD pid, const std::string& caption, std::chrono::milliseconds timeout)
+{
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = FindWindowOf(pid, caption)) != nullptr; }, timeout);
+    return window;
+}
+
 HWND FindOwnedWindow(HWND owner)
 {
     WindowSearch search{0, owner, {}};

@@ -19,6 +19,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 // The visible top-level window of process `pid` with this caption; nullptr when none.
 HWND FindWindowOf(DWORD pid, const std::string& caption);
+// The same, waited for up to `timeout`, as a program that has just started opens it.
+HWND WaitForWindowOf(DWORD pid, const std::string& caption, std::chrono::milliseconds timeout);
 // A visible window that `owner` owns (a dialog or message box opened over it).
 HWND FindOwnedWindow(HWND owner);
 

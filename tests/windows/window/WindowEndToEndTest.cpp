@@ -146,14 +146,8 @@ protected:
             ADD_FAILURE() << m_Program.Error();
             return false;
         }
-        WaitUntil(
-            [&]
-            {
-                m_hMain = FindWindowOf(static_cast<DWORD>(m_Program.Pid()),
-                                       model::MainDialogTemplate().pszCaption);
-                return m_hMain != nullptr;
-            },
-            20s);
+        m_hMain = WaitForWindowOf(static_cast<DWORD>(m_Program.Pid()),
+                                  model::MainDialogTemplate().pszCaption, 20s);
         if (!m_hMain)
             ADD_FAILURE() << "parvex.exe showed no main window";
         m_hList = ::GetDlgItem(m_hMain, IDC_DEVICE_LIST);

@@ -62,14 +62,8 @@ TEST_P(WindowFieldSite, ListsEveryDeviceMarkedAndSettles)
     ASSERT_TRUE(StartSimulator({"--port", std::to_string(DISCOVERY_PORT), "--devices",
                                 m_Files.Write("devices.json", site.devices)}));
     ASSERT_TRUE(m_Program.Start({PARVEX_WINDOW_PATH}, {})) << m_Program.Error();
-    WaitUntil(
-        [&]
-        {
-            m_hMain = FindWindowOf(static_cast<DWORD>(m_Program.Pid()),
-                                   model::MainDialogTemplate().pszCaption);
-            return m_hMain != nullptr;
-        },
-        20s);
+    m_hMain = WaitForWindowOf(static_cast<DWORD>(m_Program.Pid()),
+                              model::MainDialogTemplate().pszCaption, 20s);
     ASSERT_NE(m_hMain, nullptr) << "parvex.exe showed no main window";
     m_hList = ::GetDlgItem(m_hMain, IDC_DEVICE_LIST);
 
