@@ -74,6 +74,7 @@ private slots:
     void getTextCopiesAtMostCapacityLessOne_data();
     void getTextCopiesAtMostCapacityLessOne();
     void textsAreLatin1BytesShownPlainly();
+    void aLongTextShowsItsStart();
     void linesStayInTheOrderAdded();
     void selectionByOperationRaisesNoSelectionChange();
     void selectionByUserRaisesItOnce();
@@ -154,6 +155,19 @@ void CWindowOperationsTests::textsAreLatin1BytesShownPlainly()
                                                                           "02:1a"));
     // Unknown identifiers read as empty text.
     QCOMPARE(ReadText(*window.operations, 4242, 32), std::string());
+}
+
+void CWindowOperationsTests::aLongTextShowsItsStart()
+{
+    CWindow window;
+    auto* status = window.dialog.Item<QLineEdit>(IDC_STATUS);
+    const std::string says = "10.77.0.50 is used by 02:00:00:00:00:02 and 02:00:00:00:00:01: give "
+                             "one of them another address on its web page, with the other one "
+                             "unplugged";
+    window.operations->SetDlgItemText(IDC_STATUS, says);
+    QCOMPARE(status->text(), QString::fromStdString(says));
+    // The field scrolls to keep its cursor in view: at 0, the text's start is what shows.
+    QCOMPARE(status->cursorPosition(), 0);
 }
 
 void CWindowOperationsTests::linesStayInTheOrderAdded()

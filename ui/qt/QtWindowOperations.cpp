@@ -47,7 +47,12 @@ QString ControlText(const QWidget* control)
 void SetControlText(QWidget* control, const QString& text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control))
+    {
+        // A text wider than the field shows its start, as a Windows edit does; Qt would show
+        // its end, hiding how a long status text begins.
         edit->setText(text);
+        edit->setCursorPosition(0);
+    }
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
