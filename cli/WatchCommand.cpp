@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* PREFIX = "parvex-cli: ";
 // How often the main thread looks at the stop requests, the reader and the duration.
 constexpr auto STOP_POLL = 100ms;
+// How long the end waits for a line being written to a reader that may have stopped reading,
+// so that a stop request still ends the watch within a second.
+constexpr auto END_PATIENCE = 500ms;
+// How long the summary waits for a line being written, so that it comes after that line.
+constexpr auto SUMMARY_WAITS_FOR_A_LINE = 200ms;
 // A read that fails (a datagram over 512 bytes) is junk to pass over; this many in a row end
 // the destination's replies, as a channel that keeps failing would never go quiet.
 constexpr int FAILED_READS_IN_A_ROW = 16;
@@ -56,8 +62,10 @@ std::vector<std::uint32_t> RoundDestinations(CParvexState& state)
     return destinations;
 }
 
-// The rounds run on a worker of their own; the main thread waits for the end. Both write
-// under one lock, so that after the end no line follows the summary.
+// The rounds run on a worker of their own; the main thread waits for the end. Every line, on
+// standard output or standard error, is begun under the write lock and only while the watch has
+// not ended, so no line is begun after the summary. No lock is held while a line is written but
+// that one: a reader that stops reading holds up only the writer, never the end.
 class CWatch
 {
 public:
@@ -68,7 +76,7 @@ public:
 
     void RunRounds()
     {
-        if (m_Watch.format == WatchFormat::Table && !Write(WatchTableHeading()))
+        if (m_Watch.format == WatchFormat::Table && !WriteOut(WatchTableHeading()))
             return;
         // The broadcast settings and the subnet rotation the destinations come from; no window.
         const auto state = CParvexState::Create(nullptr, {}, m_Settings.nPort);
@@ -87,12 +95,12 @@ public:
                     const Device_Description& device) { return networks.Contains(device); };
             {
                 std::lock_guard lock(m_Lock);
-                if (m_bEnded)
-                    return;
                 m_Tracker.SetLocalNetworkTest(std::move(networkTest));
                 m_Tracker.BeginRound();
                 round = m_Tracker.Rounds();
             }
+            if (m_bEnded)
+                return;
             bool sent = false;
             for (const std::uint32_t destination : RoundDestinations(*state))
             {
@@ -101,13 +109,17 @@ public:
                     return;
                 sent = sent || outcome > 0;
             }
-            std::lock_guard lock(m_Lock);
-            if (m_bEnded)
+            std::vector<std::string> lines;
+            bool full = false;
+            {
+                std::lock_guard lock(m_Lock);
+                m_Tracker.EndRound(sent, m_Events);
+                lines = TakeEventLines();
+                full = m_Tracker.TurnedAwayThisRound();
+            }
+            if (!WriteOut(lines))
                 return;
-            m_Tracker.EndRound(sent, m_Events);
-            if (!WriteEvents())
-                return;
-            if (m_Tracker.TurnedAwayThisRound())
+            if (full)
                 Note("round " + std::to_string(round) + ": the device list is full (" +
                      std::to_string(MAX_LISTED_DEVICES) +
                      " devices watched); further devices are not watched");
@@ -116,19 +128,34 @@ public:
 
     bool ReaderGone() const { return m_bReaderGone; }
 
-    // Stops every further line and says how it ended, unless the reader has gone.
-    void End()
+    // Stops every further line and says how it ended, unless the reader has gone. A reader
+    // that has stopped reading may hold the writer in the middle of its line for ever: the
+    // summary then waits a moment for that line and is written all the same, and the end
+    // waits at most `patience` for it, since standard error may have stopped as well.
+    void End(std::chrono::milliseconds patience)
     {
-        m_Lock.lock(); // held to the end of the process: no line comes after the summary
         m_bEnded = true;
-        std::fflush(stdout);
-        if (!m_bReaderGone && !m_Settings.bQuiet)
-            std::fprintf(stderr, "%swatch ended after %lld %s: %s, %s\n", PREFIX,
-                         static_cast<long long>(m_Tracker.Rounds()),
-                         m_Tracker.Rounds() == 1 ? "round" : "rounds",
-                         Devices(m_Tracker.Answering(), "answering").c_str(),
-                         Devices(m_Tracker.VanishedCount(), "vanished").c_str());
-        std::fflush(stderr);
+        auto said = std::make_shared<std::promise<void>>();
+        auto done = said->get_future();
+        const bool started = platform::StartDetachedThread(
+            [this, said]
+            {
+                // After the line being written, if it ends soon; every later line sees the end
+                // and is not begun. Once taken, the lock is held to the end of the process; a
+                // writer held in its line by a reader that has stopped reading keeps it.
+                [[maybe_unused]] const bool afterTheLine =
+                    m_WriteLock.try_lock_for(SUMMARY_WAITS_FOR_A_LINE);
+                if (!m_bReaderGone && !m_Settings.bQuiet)
+                {
+                    std::fputs(Summary().c_str(), stderr);
+                    std::fflush(stderr);
+                }
+                said->set_value();
+                for (;;)
+                    std::this_thread::sleep_for(1h);
+            });
+        if (started)
+            done.wait_for(patience);
     }
 
 private:
@@ -140,7 +167,6 @@ private:
         CDiscoverySocket channel(m_Settings.nPort);
         if (!channel.SendSearch(destination))
         {
-            std::lock_guard lock(m_Lock);
             Note("round " + std::to_string(round) + ": the search request to " +
                  FormatAddress(destination) + " could not be sent; the next round tries again");
             return m_bEnded ? -1 : 0;
@@ -161,50 +187,70 @@ private:
                 continue;
             }
             failedReads = 0;
-            std::lock_guard lock(m_Lock);
-            if (m_bEnded)
-                return -1;
-            m_Tracker.OnReply(m_Record, m_Events);
-            if (!WriteEvents())
+            std::vector<std::string> lines;
+            {
+                std::lock_guard lock(m_Lock);
+                m_Tracker.OnReply(m_Record, m_Events);
+                lines = TakeEventLines();
+            }
+            if (!WriteOut(lines))
                 return -1;
         }
-        return 1;
+        return m_bEnded ? -1 : 1;
     }
 
-    // Under m_Lock: each event as its line, flushed, so a reader sees it at once.
-    bool WriteEvents()
+    std::string Summary()
     {
-        std::string lines;
+        std::lock_guard lock(m_Lock);
+        const std::int64_t rounds = m_Tracker.Rounds();
+        return std::string(PREFIX) + "watch ended after " + std::to_string(rounds) +
+               (rounds == 1 ? " round: " : " rounds: ") +
+               Devices(m_Tracker.Answering(), "answering") + ", " +
+               Devices(m_Tracker.VanishedCount(), "vanished") + "\n";
+    }
+
+    // Under m_Lock: each event as its line.
+    std::vector<std::string> TakeEventLines()
+    {
+        std::vector<std::string> lines;
         for (const WatchEvent& event : m_Events)
         {
             const std::string time = FormatWatchTime(std::chrono::system_clock::now());
-            lines += m_Watch.format == WatchFormat::Table ? FormatWatchTableLine(event, time)
-                                                          : FormatWatchJsonLine(event, time);
+            lines.push_back(m_Watch.format == WatchFormat::Table
+                                ? FormatWatchTableLine(event, time)
+                                : FormatWatchJsonLine(event, time));
         }
         m_Events.clear();
-        return lines.empty() || WriteLocked(lines);
+        return lines;
     }
 
-    bool Write(const std::string& text)
+    bool WriteOut(const std::vector<std::string>& lines)
     {
-        std::lock_guard lock(m_Lock);
-        return WriteLocked(text);
+        for (const std::string& line : lines)
+            if (!WriteOut(line))
+                return false;
+        return true;
     }
 
-    // A failed write means the reader has gone (EPIPE, or its Windows counterpart).
-    bool WriteLocked(const std::string& text)
+    // One line, flushed at once, so a reader sees it as it happens; one write each, so a pipe
+    // takes a line of up to its atomic size whole or not at all. False when the watch has
+    // ended or the reader has gone: a failed write means that (EPIPE, or its Windows
+    // counterpart).
+    bool WriteOut(const std::string& line)
     {
+        std::lock_guard write(m_WriteLock);
         if (m_bEnded || m_bReaderGone)
             return false;
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fflush(stdout) != 0)
             m_bReaderGone = true;
         return !m_bReaderGone;
     }
 
-    // Under m_Lock: the command line's own words on standard error.
-    void Note(const std::string& text) const
+    // The command line's own words on standard error.
+    void Note(const std::string& text)
     {
+        std::lock_guard write(m_WriteLock);
         if (m_bEnded || m_Settings.bQuiet)
             return;
         std::fprintf(stderr, "%s%s\n", PREFIX, text.c_str());
@@ -213,11 +259,12 @@ private:
 
     const CliSettings m_Settings;
     const WatchSettings m_Watch;
-    std::mutex m_Lock;
+    std::mutex m_Lock;            // the tracker and its events; never held while writing
+    std::timed_mutex m_WriteLock; // every line written, and the end
     CWatchTracker m_Tracker;
     std::vector<WatchEvent> m_Events;
     Device_Description m_Record;
-    bool m_bEnded = false;
+    std::atomic<bool> m_bEnded{false};
     std::atomic<bool> m_bReaderGone{false};
 };
 } // namespace
@@ -244,8 +291,9 @@ int RunWatch(const CliSettings& settings, const WatchSettings& watch)
         if (WaitForStopRequest(std::clamp<std::chrono::milliseconds>(left, 0ms, STOP_POLL)))
             break;
     }
-    state->End();
-    // The rounds' worker may be in a 2-second reply wait: the process ends without waiting
-    // for it, and without running anything it could still be using.
+    state->End(END_PATIENCE);
+    // The rounds' worker may be in a 2-second reply wait, or held by a reader that has
+    // stopped reading: the process ends without waiting for it, and without running anything
+    // it could still be using.
     std::_Exit(EXIT_FOUND);
 }

@@ -13,7 +13,11 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 // `parvex-cli watch` against the simulator, whose devices each row changes during the run by
@@ -419,6 +423,96 @@ TEST_F(CliWatchTest, BrokenPipeEndsQuietly)
     EXPECT_EQ(pipeline.Wait(ROUNDS_WAIT), 0) << "the watch's own status, through pipefail";
     EXPECT_EQ(WatchError(), "");
 }
+
+// A reader that has stopped reading, such as a pager left open: the program is held in the
+// middle of writing its output, and a stop request or the end of --duration still ends it, with
+// no line left half written.
+struct StalledReaderRow
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    bool interrupted;    // SIGINT once the output has stalled; else --duration ends it
+    int exitStatus;      // minus a signal's number: the signal ended it
+    bool wholeJsonLines; // what reached the reader is whole JSON lines
+};
+
+const StalledReaderRow STALLED_READER_ROWS[] = {
+    {"watch_interrupted", {"watch", "--format", "jsonl", "--interval", "2"}, true, 0, true},
+    {"watch_duration",
+     {"watch", "--format", "jsonl", "--interval", "2", "--duration", "4"},
+     false,
+     0,
+     true},
+    {"search_interrupted", {"search", "--cycles", "1", "--format", "json"}, true, -SIGINT, false},
+};
+
+class CliStalledReaderRows : public CliWatchTest,
+                             public ::testing::WithParamInterface<StalledReaderRow>
+{
+};
+
+TEST_P(CliStalledReaderRows, EndsAndLeavesNoHalfLine)
+{
+    const StalledReaderRow& row = GetParam();
+    // Far more output than a pipe holds.
+    nlohmann::json devices = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i)
+    {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:bb:00:00:%02x:%02x", i / 256, i % 256);
+        devices.push_back(
+            {{"ipaddr", "10.78." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1)},
+             {"netmask", "255.255.0.0"},
+             {"gateway", "10.78.0.1"},
+             {"macaddr", mac},
+             {"desc", "Line " + std::to_string(i)},
+             {"type", "TSQ"},
+             {"sn", "SN" + std::to_string(i)}});
+    }
+    ASSERT_TRUE(StartWithDevices(devices));
+    const std::string fifo = m_Files.File("stalled-reader");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader opens first, so the program's open does not wait, and then never reads.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> argv = {PARVEX_CLI_PATH};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.insert(argv.end(), {"--mode", "custom", "--custom", "127.0.0.1", "--port",
+                             std::to_string(m_Sim.Port())});
+    ProcessOptions options;
+    options.stdoutPath = fifo;
+    options.stderrPath = m_Files.File("watch-err.txt");
+    ASSERT_TRUE(m_Watch.Start(argv, options)) << m_Watch.Error();
+    const auto waiting = [&]
+    {
+        int bytes = 0;
+        return ::ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    // Full but for less than a line: the program is held in its write.
+    EXPECT_TRUE(Eventually([&] { return waiting() >= 60000; }, ROUNDS_WAIT)) << waiting();
+    if (row.interrupted)
+    {
+        ASSERT_TRUE(m_Watch.Signal(SIGINT));
+    }
+    EXPECT_EQ(m_Watch.Wait(ROUNDS_WAIT), row.exitStatus) << "still held by its reader";
+
+    std::string output;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
+    ::close(reader);
+    ASSERT_FALSE(output.empty());
+    if (!row.wholeJsonLines)
+        return;
+    EXPECT_EQ(output.back(), '\n') << "a half line: ..." << output.substr(output.size() - 80);
+    std::size_t lines = 0;
+    for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines)
+        EXPECT_TRUE(nlohmann::json::accept(output.substr(start, end - start))) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(StalledReader, CliStalledReaderRows,
+                         ::testing::ValuesIn(STALLED_READER_ROWS), RowName{});
 
 // A request that cannot be sent is a note on standard error; the next round tries again.
 TEST_F(CliWatchTest, FailedSendIsANoteAndTheWatchGoesOn)
