@@ -9,6 +9,8 @@
 #include "support/NamedRows.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace settingsrows
 {
@@ -87,6 +89,18 @@ inline constexpr ConfigureRow CONFIGURE_ROWS[] = {
      START_MODE,
      START_ADDRESS},
 };
+
+// The main window's settings as Configure writes them for `row`, in order, each as "address N"
+// or "mode N" with N in decimal.
+inline std::vector<std::string> WritesOf(const ConfigureRow& row)
+{
+    std::vector<std::string> writes;
+    if (row.bAddressWritten)
+        writes.push_back("address " + std::to_string(row.dwAddress));
+    if (row.bAccepted)
+        writes.push_back("mode " + std::to_string(row.nMode));
+    return writes;
+}
 
 struct OpeningRow
 {

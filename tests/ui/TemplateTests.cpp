@@ -7,6 +7,7 @@
 
 #include "model/MinimisedIcon.h"
 #include "model/ResourceIds.h"
+#include "support/ControlKindNames.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/IPAddressCtrl.h"
@@ -45,34 +46,6 @@ const model::DialogTemplate& TemplateOf(int dialog)
     default:
         return model::MainDialogTemplate();
     }
-}
-
-// The widget each kind of control is built as, by the names KindOf(widget) gives.
-QString KindOf(model::ControlKind kind)
-{
-    switch (kind)
-    {
-    case model::ControlKind::ListBox:
-        return "listbox";
-    case model::ControlKind::Edit:
-        return "edit";
-    case model::ControlKind::PushButton:
-    case model::ControlKind::DefPushButton:
-        return "button";
-    case model::ControlKind::GroupBox:
-        return "group";
-    case model::ControlKind::Static:
-        return "static";
-    case model::ControlKind::CheckBox:
-        return "check";
-    case model::ControlKind::DropDownList:
-        return "dropdown";
-    case model::ControlKind::Icon:
-        return "icon";
-    case model::ControlKind::IPAddress:
-        return "ipaddress";
-    }
-    return "unknown";
 }
 
 QString KindOf(const QWidget* widget)
@@ -159,7 +132,7 @@ void CTemplateTests::controlMatchesTemplate()
     QCOMPARE(control->property("controlId").toInt(), expected.nId);
     if (expected.nId != IDC_STATIC)
         QCOMPARE(window.GetDlgItem(expected.nId), control);
-    const QString kind = KindOf(expected.kind);
+    const QString kind = ControlKindName(expected.kind);
     QCOMPARE(KindOf(control), kind);
     QCOMPARE(TextOf(control), QString::fromLatin1(expected.pszText ? expected.pszText : ""));
     QCOMPARE(control->parentWidget(), window.ClientArea());

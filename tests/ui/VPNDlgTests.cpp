@@ -27,7 +27,7 @@ public:
     void SetCustomBroadcast(std::uint32_t address) override
     {
         m_dwAddress = address;
-        m_Writes << QString("address %1").arg(address, 8, 16, QLatin1Char('0'));
+        m_Writes << QString("address %1").arg(address);
     }
     std::int32_t GetBroadcastMode() const override { return m_nMode; }
     void SetBroadcastMode(std::int32_t mode) override
@@ -133,10 +133,8 @@ void CVPNDlgTests::configureOutcome()
     const QStringList typed = FieldsOf(configure.fields);
     const bool closes = configure.bAccepted;
     QStringList writes;
-    if (configure.bAddressWritten)
-        writes << QString("address %1").arg(configure.dwAddress, 8, 16, QLatin1Char('0'));
-    if (configure.bAccepted)
-        writes << QString("mode %1").arg(configure.nMode);
+    for (const std::string& write : settingsrows::WritesOf(configure))
+        writes << QString::fromStdString(write);
 
     CRecordingSettings settings;
     settings.m_dwAddress = settingsrows::START_ADDRESS;

@@ -4,6 +4,7 @@
 
 #include "model/DialogTemplates.h"
 #include "model/ResourceIds.h"
+#include "support/ControlKindNames.h"
 #include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
@@ -84,33 +85,6 @@ const model::DialogTemplate& TemplateOf(int dialog)
                            : model::MainDialogTemplate();
 }
 
-std::string KindOf(model::ControlKind kind)
-{
-    switch (kind)
-    {
-    case model::ControlKind::ListBox:
-        return "listbox";
-    case model::ControlKind::Edit:
-        return "edit";
-    case model::ControlKind::PushButton:
-    case model::ControlKind::DefPushButton:
-        return "button";
-    case model::ControlKind::GroupBox:
-        return "group";
-    case model::ControlKind::Static:
-        return "static";
-    case model::ControlKind::CheckBox:
-        return "check";
-    case model::ControlKind::DropDownList:
-        return "dropdown";
-    case model::ControlKind::Icon:
-        return "icon";
-    case model::ControlKind::IPAddress:
-        return "ipaddress";
-    }
-    return "unknown";
-}
-
 class TemplateControl : public ::testing::TestWithParam<ExpectedControl>
 {
 };
@@ -127,7 +101,7 @@ TEST_P(TemplateControl, IsAsWrittenOut)
     const model::ControlTemplate& control = dialog.controls[index];
 
     EXPECT_EQ(control.nId, expected.id);
-    EXPECT_EQ(KindOf(control.kind), expected.kind);
+    EXPECT_STREQ(ControlKindName(control.kind), expected.kind);
     EXPECT_EQ(std::string(control.pszText ? control.pszText : ""), expected.text);
     EXPECT_EQ(control.nLeft, expected.left);
     EXPECT_EQ(control.nTop, expected.top);

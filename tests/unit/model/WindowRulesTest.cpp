@@ -53,12 +53,7 @@ TEST_P(SettingsOutcomeRows, DecidedAndWrittenAddressBeforeMode)
     model::ApplySettingsOutcome(outcome, settings);
     EXPECT_EQ(settings.m_nMode, row.nMode);
     EXPECT_EQ(settings.m_dwAddress, row.dwAddress);
-    std::vector<std::string> writes;
-    if (row.bAddressWritten)
-        writes.push_back("address " + std::to_string(row.dwAddress));
-    if (row.bAccepted)
-        writes.push_back("mode " + std::to_string(row.nMode));
-    EXPECT_EQ(settings.writes, writes);
+    EXPECT_EQ(settings.writes, settingsrows::WritesOf(row));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configure, SettingsOutcomeRows,

@@ -466,12 +466,7 @@ TEST_F(WindowTemplates, ConfigureOutcomes)
         Pump();
         EXPECT_EQ(settings.m_nMode, row.nMode);
         EXPECT_EQ(settings.m_dwAddress, row.dwAddress);
-        std::vector<std::string> writes;
-        if (row.bAddressWritten)
-            writes.push_back("address " + std::to_string(row.dwAddress));
-        if (row.bAccepted)
-            writes.push_back("mode " + std::to_string(row.nMode));
-        EXPECT_EQ(settings.m_Writes, writes) << "the address before the mode";
+        EXPECT_EQ(settings.m_Writes, settingsrows::WritesOf(row)) << "the address before the mode";
         EXPECT_EQ(dlg.HasEnded(), row.bAccepted) << "the dialog closes only when accepted";
         if (!row.bAccepted)
         {
