@@ -40,7 +40,10 @@ struct Seen
 {
     const keyrows::KeyRow* pRow = nullptr;
     CTemplateDialog* pDialog = nullptr;
-    int nFocusId = 0;      // the control that had the focus when the key went down
+    int nFocusId = 0; // the control that had the focus when the key went down
+    int nTries = 0;   // ticks until the focus was there
+    UINT_PTR nPressTimer = 0;
+    UINT_PTR nLookTimer = 0;
     int nClicks = 0;       // BN_CLICKED from the row's button to the dialog
     std::string strHelp;   // the caption of a box opened over the dialog
     std::string strStatus; // the main window's status line after the key
@@ -96,12 +99,24 @@ void CALLBACK LookAfterTheKey(HWND, UINT, UINT_PTR id, DWORD)
 
 void CALLBACK PressTheKey(HWND, UINT, UINT_PTR id, DWORD)
 {
-    ::KillTimer(nullptr, id);
     const keyrows::KeyRow& row = *g_Seen.pRow;
     const HWND dialog = g_Seen.pDialog->GetSafeHwnd();
+    if (!dialog)
+        return;
+    // A dialog that has just opened may not be active yet, and takes no focus until it is: the
+    // timer's next tick tries again.
+    ::SetForegroundWindow(dialog);
     ::SetFocus(::GetDlgItem(dialog, row.nFocusId));
     const HWND focus = ::GetFocus();
     g_Seen.nFocusId = ControlIdOf(dialog, focus);
+    if (g_Seen.nFocusId != row.nFocusId && ++g_Seen.nTries < 500)
+        return;
+    ::KillTimer(nullptr, id);
+    if (!focus)
+    {
+        g_Seen.pDialog->EndDialog(STAYED_OPEN);
+        return;
+    }
 
     const WORD key = row.key == model::PressedKey::Return   ? VK_RETURN
                      : row.key == model::PressedKey::Escape ? VK_ESCAPE
@@ -114,7 +129,7 @@ void CALLBACK PressTheKey(HWND, UINT, UINT_PTR id, DWORD)
                         (row.bKeypad ? 1u << 24 : 0u) | (row.modifiers.bAlt ? 1u << 29 : 0u);
     ::PostMessageA(focus, down, key, bits);
     ::PostMessageA(focus, up, key, bits | (3u << 30));
-    ::SetTimer(nullptr, 0, 10, LookAfterTheKey);
+    g_Seen.nLookTimer = ::SetTimer(nullptr, 0, 10, LookAfterTheKey);
 }
 
 class DialogKeys : public LoopbackWindowTest, public ::testing::WithParamInterface<keyrows::KeyRow>
@@ -146,10 +161,18 @@ TEST_P(DialogKeys, DoWhatTheKeyRulesSay)
     const HHOOK hook =
         ::SetWindowsHookExA(WH_CALLWNDPROC, CountClicks, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    ::SetTimer(nullptr, 0, 10, PressTheKey);
+    g_Seen.nPressTimer = ::SetTimer(nullptr, 0, 10, PressTheKey);
 
     const INT_PTR result = dialog->DoModal();
     ::UnhookWindowsHookEx(hook);
+    // A dialog that the key ended leaves its timer and the key's release behind: neither may
+    // reach the next row's dialog.
+    ::KillTimer(nullptr, g_Seen.nPressTimer);
+    ::KillTimer(nullptr, g_Seen.nLookTimer);
+    MSG left;
+    while (::PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
 
     ASSERT_EQ(g_Seen.nFocusId, row.nFocusId) << "the focus went where the row puts it";
     const keyrows::KeyOutcome outcome = keyrows::OutcomeOf(row);
