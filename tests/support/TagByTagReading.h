@@ -11,16 +11,20 @@
 inline bool ParseOneByOne(std::string_view text, Device_Description& record)
 {
     std::uint32_t number = 0;
-    for (auto [name, field] : {std::pair{"ipaddr", &record.ipaddr}, {"netmask", &record.netmask},
-                               {"gateway", &record.gateway}, {"iptype", &record.iptype}})
+    for (auto [name, field] : {std::pair{"ipaddr", &record.ipaddr},
+                               {"netmask", &record.netmask},
+                               {"gateway", &record.gateway},
+                               {"iptype", &record.iptype}})
     {
         if (GetTagValue(text, name, TAG_HEX, &number, nullptr) != TAG_OK)
             return false;
         *field = number;
     }
     TagValue value{};
-    for (auto [name, field] : {std::pair{"macaddr", &record.macaddr}, {"desc", &record.desc},
-                               {"type", &record.type}, {"sn", &record.sn}})
+    for (auto [name, field] : {std::pair{"macaddr", &record.macaddr},
+                               {"desc", &record.desc},
+                               {"type", &record.type},
+                               {"sn", &record.sn}})
     {
         if (GetTagValue(text, name, TAG_TEXT, nullptr, &value) != TAG_OK)
             return false;

@@ -1,7 +1,7 @@
 // The keyboard and mouse as a Windows user knows them in dialogs, with real key and mouse
-// events: Enter and Esc with Shift or Ctrl held, the list's selection under Ctrl, and
-// Shift+Tab out of the address field. The main-window rows search: they run only inside the
-// isolated network.
+// events: every row of the shared key table (Enter, Esc and F1, alone and with Shift, Ctrl and
+// Alt, in each dialog), the list's selection under Ctrl, and Shift+Tab out of the address field.
+// The main-window rows search: they run only inside the isolated network.
 
 #include "PlayedDevices.h"
 #include "UiTestHelpers.h"
@@ -11,31 +11,67 @@
 #include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/KeyRows.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ParvexDlg.h"
 #include "ui/qt/VPNDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 namespace
 {
-class CFixedSettings final : public model::CBroadcastSettings
+class CFixedSettings : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
     void SetCustomBroadcast(std::uint32_t) override {}
     std::int32_t GetBroadcastMode() const override { return BROADCAST_STANDARD; }
-    void SetBroadcastMode(std::int32_t mode) override { m_nWritten = mode; }
-
-    std::int32_t m_nWritten = 0;
+    void SetBroadcastMode(std::int32_t) override {}
 };
 
-constexpr int STAYS_OPEN = -1;
+// Counts Configure's writes of the mode.
+class CRecordingSettings final : public CFixedSettings
+{
+public:
+    void SetBroadcastMode(std::int32_t) override { ++m_nWrites; }
+    int m_nWrites = 0;
+};
+
+Qt::Key QtKeyOf(const keyrows::KeyRow& row)
+{
+    switch (row.key)
+    {
+    case model::PressedKey::Return:
+        return row.bKeypad ? Qt::Key_Enter : Qt::Key_Return;
+    case model::PressedKey::Escape:
+        return Qt::Key_Escape;
+    case model::PressedKey::F1:
+        return Qt::Key_F1;
+    case model::PressedKey::Other:
+        break;
+    }
+    return Qt::Key_A;
+}
+
+Qt::KeyboardModifiers QtModifiersOf(const keyrows::KeyRow& row)
+{
+    Qt::KeyboardModifiers held;
+    held.setFlag(Qt::ShiftModifier, row.modifiers.bShift);
+    held.setFlag(Qt::ControlModifier, row.modifiers.bCtrl);
+    held.setFlag(Qt::AltModifier, row.modifiers.bAlt);
+    held.setFlag(Qt::KeypadModifier, row.bKeypad);
+    return held;
+}
 } // namespace
 
 class CDesktopKeysTests : public QObject
@@ -46,10 +82,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void modifiedEnterAndEscapeInTheMainWindow_data();
-    void modifiedEnterAndEscapeInTheMainWindow();
-    void modifiedEnterAndEscapeInTheDialogs_data();
-    void modifiedEnterAndEscapeInTheDialogs();
+    void keysInEachDialog_data();
+    void keysInEachDialog();
     void listSelectionCannotBeCleared_data();
     void listSelectionCannotBeCleared();
     void tabLeavesTheAddressFromAnyField_data();
@@ -69,101 +103,76 @@ void CDesktopKeysTests::cleanupTestCase()
     QVERIFY(m_Windows.WorkersEnded());
 }
 
-void CDesktopKeysTests::modifiedEnterAndEscapeInTheMainWindow_data()
+void CDesktopKeysTests::keysInEachDialog_data()
 {
-    QTest::addColumn<int>("focusId");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("result"); // STAYS_OPEN, or how the window closed
-    const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
-    const int shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
-    QTest::newRow("Shift+Enter in the list box closes")
-        << IDC_DEVICE_LIST << int(Qt::Key_Return) << shift << ok;
-    QTest::newRow("Ctrl+Enter in the MAC edit closes")
-        << IDC_RESET_MAC << int(Qt::Key_Return) << ctrl << ok;
-    QTest::newRow("Ctrl+Shift+keypad Enter on the check box closes")
-        << IDC_NEW_WINDOW << int(Qt::Key_Enter) << (ctrl | shift | int(Qt::KeypadModifier)) << ok;
-    QTest::newRow("Shift+Esc in the list box closes")
-        << IDC_DEVICE_LIST << int(Qt::Key_Escape) << shift << cancel;
-    QTest::newRow("Ctrl+Esc on a push button closes")
-        << IDC_RESET_BUTTON << int(Qt::Key_Escape) << ctrl << cancel;
-    QTest::newRow("Shift+Enter on Stop Search clicks it")
-        << IDC_SEARCH_BUTTON << int(Qt::Key_Return) << shift << STAYS_OPEN;
-    QTest::newRow("Alt+Enter is no dialog key")
-        << IDC_DEVICE_LIST << int(Qt::Key_Return) << alt << STAYS_OPEN;
-    QTest::newRow("Alt+Esc is no dialog key")
-        << IDC_RESET_MAC << int(Qt::Key_Escape) << alt << STAYS_OPEN;
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < static_cast<int>(std::size(keyrows::KEY_ROWS)); ++i)
+        QTest::newRow(keyrows::KEY_ROWS[i].name) << i;
 }
 
-void CDesktopKeysTests::modifiedEnterAndEscapeInTheMainWindow()
+void CDesktopKeysTests::keysInEachDialog()
 {
-    QFETCH(int, focusId);
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(int, result);
+    QFETCH(int, row);
+    const keyrows::KeyRow& key = keyrows::KEY_ROWS[row];
+    CRecordingSettings settings;
     CUdpPeer peer(0);
-    auto dlg = m_Windows.Open(peer);
-    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    dlg->GetDlgItem(focusId)->setFocus();
-    QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), focusId);
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-
-    if (result == STAYS_OPEN)
-    {
-        QVERIFY(dlg->isVisible());
-        QVERIFY(!dlg->State()->IsWindowClosed());
-        // Only a click of the search button asks the search to stop.
-        QCOMPARE(dlg->State()->GetStopSearch(), focusId == IDC_SEARCH_BUTTON);
-        return;
-    }
-    QVERIFY(!dlg->isVisible());
-    QCOMPARE(dlg->result(), result);
-}
-
-void CDesktopKeysTests::modifiedEnterAndEscapeInTheDialogs_data()
-{
-    QTest::addColumn<bool>("settings"); // false: the About box
-    QTest::addColumn<int>("focusId");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("result");
-    const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
-    const int shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
-    QTest::newRow("settings: Shift+Enter on a check box runs Configure")
-        << true << IDC_STANDARD_BROADCAST_CHECK << int(Qt::Key_Return) << shift << ok;
-    QTest::newRow("settings: Ctrl+Esc in the address cancels")
-        << true << IDC_VPN_ADDRESS << int(Qt::Key_Escape) << ctrl << cancel;
-    QTest::newRow("About: Ctrl+Enter is OK") << false << IDOK << int(Qt::Key_Return) << ctrl << ok;
-    QTest::newRow("About: Shift+Esc closes it")
-        << false << IDOK << int(Qt::Key_Escape) << shift << cancel;
-}
-
-void CDesktopKeysTests::modifiedEnterAndEscapeInTheDialogs()
-{
-    QFETCH(bool, settings);
-    QFETCH(int, focusId);
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(int, result);
-    CFixedSettings main;
-    std::unique_ptr<CTemplateDialog> dialog;
-    if (settings)
-        dialog = std::make_unique<CVPNDlg>(&main, nullptr);
+    std::unique_ptr<CParvexDlg> main;
+    std::unique_ptr<CTemplateDialog> other;
+    if (key.nDialog == keyrows::MAIN)
+        main = m_Windows.Open(peer);
+    else if (key.nDialog == keyrows::SETTINGS)
+        other = std::make_unique<CVPNDlg>(&settings, nullptr);
     else
-        dialog = std::make_unique<CAboutDlg>(nullptr);
+        other = std::make_unique<CAboutDlg>(nullptr);
+    CTemplateDialog* dialog = main ? main.get() : other.get();
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    dialog->GetDlgItem(focusId)->setFocus();
-    QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), focusId);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    dialog->GetDlgItem(key.nFocusId)->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QCOMPARE(uitest::ControlIdOf(focus), key.nFocusId);
+    auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(key.nFocusId));
+    std::optional<QSignalSpy> clicks;
+    if (button)
+        clicks.emplace(button, &QAbstractButton::clicked);
+    QString helpCaption;
+    const uitest::CModalWatch watch(
+        [&](QWidget* modal)
+        {
+            helpCaption = modal->windowTitle();
+            modal->close();
+        },
+        dialog);
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(focus, QtKeyOf(key), QtModifiersOf(key));
 
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->result(), result);
-    // Configure wrote the mode only when it ran.
-    if (settings)
-        QCOMPARE(main.m_nWritten, result == QDialog::Accepted ? BROADCAST_STANDARD : 0);
+    const keyrows::KeyOutcome outcome = keyrows::OutcomeOf(key);
+    const bool closes = outcome == keyrows::KeyOutcome::ClosesAccepted ||
+                        outcome == keyrows::KeyOutcome::ClosesRejected;
+    QCOMPARE(dialog->isVisible(), !closes);
+    if (closes)
+        QCOMPARE(dialog->result(), outcome == keyrows::KeyOutcome::ClosesAccepted
+                                       ? int(QDialog::Accepted)
+                                       : int(QDialog::Rejected));
+    if (button)
+        QCOMPARE(clicks->count(),
+                 outcome == keyrows::KeyOutcome::ButtonClicked ||
+                         (outcome == keyrows::KeyOutcome::ClosesAccepted && key.nFocusId == IDOK)
+                     ? 1
+                     : 0);
+    QCOMPARE(watch.Fired(), outcome == keyrows::KeyOutcome::HelpShown);
+    if (watch.Fired())
+        QCOMPARE(helpCaption, QApplication::applicationName() + " Help");
+    if (main)
+    {
+        QCOMPARE(main->State()->IsWindowClosed(), closes);
+        // Only a click of the search button asks the search to stop.
+        QCOMPARE(main->State()->GetStopSearch(), outcome == keyrows::KeyOutcome::ButtonClicked &&
+                                                     key.nFocusId == IDC_SEARCH_BUTTON);
+    }
+    // Configure wrote the settings only when it ran.
+    QCOMPARE(
+        settings.m_nWrites,
+        outcome == keyrows::KeyOutcome::ClosesAccepted && key.nDialog == keyrows::SETTINGS ? 1 : 0);
 }
 
 void CDesktopKeysTests::listSelectionCannotBeCleared_data()

@@ -44,8 +44,7 @@ private slots:
 
     void initialState();
     void userSelectionShowsDetailsOperationSelectionDoesNot();
-    void enterAndEscape_data();
-    void enterAndEscape();
+    void closeBoxEndsTheWindow();
     void escapeWithTheDropDownOpenClosesOnlyTheList();
     void deviceTextsShownLiterally_data();
     void deviceTextsShownLiterally();
@@ -138,78 +137,16 @@ void CParvexDlgTests::userSelectionShowsDetailsOperationSelectionDoesNot()
     QCOMPARE(Text(*dlg, IDC_DETAILS_CAPTION), QString("Device Details:  Press line 2"));
 }
 
-void CParvexDlgTests::enterAndEscape_data()
+// Enter, Esc and F1 in this window are rows of the shared key table (DesktopKeysTests).
+void CParvexDlgTests::closeBoxEndsTheWindow()
 {
-    QTest::addColumn<int>("focusId");
-    QTest::addColumn<int>("key");    // 0: the close box
-    QTest::addColumn<int>("result"); // -1: the window stays open
-    const int open = -1, ok = QDialog::Accepted, cancel = QDialog::Rejected;
-    QTest::newRow("Enter in the list box closes") << IDC_DEVICE_LIST << int(Qt::Key_Return) << ok;
-    QTest::newRow("keypad Enter in the list box closes")
-        << IDC_DEVICE_LIST << int(Qt::Key_Enter) << ok;
-    QTest::newRow("Enter in the MAC edit closes") << IDC_RESET_MAC << int(Qt::Key_Return) << ok;
-    QTest::newRow("Enter on the closed drop-down closes")
-        << IDC_ACTION_COMBO << int(Qt::Key_Return) << ok;
-    QTest::newRow("Enter on the check box closes") << IDC_NEW_WINDOW << int(Qt::Key_Return) << ok;
-    QTest::newRow("Enter in a read-only field closes") << IDC_STATUS << int(Qt::Key_Return) << ok;
-    QTest::newRow("Esc in the list box closes") << IDC_DEVICE_LIST << int(Qt::Key_Escape) << cancel;
-    QTest::newRow("Esc in the MAC edit closes") << IDC_RESET_MAC << int(Qt::Key_Escape) << cancel;
-    QTest::newRow("Esc on a push button closes")
-        << IDC_SEARCH_BUTTON << int(Qt::Key_Escape) << cancel;
-    QTest::newRow("the close box closes") << IDC_DEVICE_LIST << 0 << cancel;
-    QTest::newRow("Enter on Stop Search clicks it")
-        << IDC_SEARCH_BUTTON << int(Qt::Key_Return) << open;
-    QTest::newRow("Enter on Reset Device clicks it")
-        << IDC_RESET_BUTTON << int(Qt::Key_Return) << open;
-}
-
-void CParvexDlgTests::enterAndEscape()
-{
-    QFETCH(int, focusId);
-    QFETCH(int, key);
-    QFETCH(int, result);
     CUdpPeer peer(0);
     auto dlg = OpenWindow(peer);
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    dlg->Item<QLineEdit>(IDC_RESET_MAC)->setText("02:1a:2b:3c:4d:5e");
-    dlg->GetDlgItem(focusId)->setFocus();
-    QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), focusId);
-
-    const Qt::KeyboardModifiers modifiers =
-        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-    if (key == 0)
-        QVERIFY(dlg->close());
-    else
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-
-    if (result != -1)
-    {
-        QVERIFY(!dlg->isVisible());
-        QCOMPARE(dlg->result(), result);
-        QVERIFY(dlg->State()->IsWindowClosed());
-        return;
-    }
-    QVERIFY(dlg->isVisible());
-    QVERIFY(!dlg->State()->IsWindowClosed());
-    if (focusId == IDC_SEARCH_BUTTON)
-    {
-        QVERIFY(dlg->State()->GetStopSearch());
-        QCOMPARE(Text(*dlg, IDC_STATUS), QString("Busy Ending Search...Please Wait"));
-    }
-    else
-    {
-        // The reset worker reads the MAC edit and sends its request.
-        std::string reset;
-        QVERIFY(Serve(
-            peer, {}, [&] { return !reset.empty(); }, 5000,
-            [&](const CUdpPeer::Datagram& d)
-            {
-                if (IsResetRequest(d))
-                    reset.assign(reinterpret_cast<const char*>(d.bytes.data()));
-            }));
-        QCOMPARE(reset, std::string("\xff"
-                                    "RESET02:1a:2b:3c:4d:5e"));
-    }
+    QVERIFY(dlg->close());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    QVERIFY(dlg->State()->IsWindowClosed());
 }
 
 void CParvexDlgTests::escapeWithTheDropDownOpenClosesOnlyTheList()

@@ -1,12 +1,13 @@
-// The dialog templates as built on screen: every control's identifier, kind, text, place
-// and size (from dialog units of the dialog font), the dialogs' captions, sizes and menus,
-// and the tab order.
+// The dialog templates as built on screen, against the window model's table: every control's
+// identifier, kind, text, place and size (from dialog units of the dialog font), the dialogs'
+// captions, sizes and menus, and the tab order. The model's test holds the written-out copy.
 
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "model/MinimisedIcon.h"
 #include "model/ResourceIds.h"
+#include "support/ControlKindNames.h"
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/IPAddressCtrl.h"
@@ -29,68 +30,10 @@
 
 namespace
 {
-// The controls as the dialogs are meant to look, written out again here (not read from the
-// templates) so that a wrong number in a template shows up.
-struct ExpectedControl
-{
-    const char* name;
-    int dialog;
-    int id;
-    const char* kind;
-    const char* text;
-    int left, top, width, height;
-    bool tabStop;
-    const char* note; // "ro" read-only edit, "left"/"center"/"right" static text, "default"
-};
-
 constexpr int MAIN = IDD_PARVEX_DIALOG;
 constexpr int ABOUT = IDD_ABOUTBOX;
 constexpr int VPN = IDD_VPN_DIALOG;
-
-const ExpectedControl EXPECTED[] = {
-    {"main 1 device list", MAIN, 1000, "listbox", "", 20, 39, 214, 267, true, ""},
-    {"main 2 serial number", MAIN, 1002, "edit", "", 349, 82, 101, 14, true, "ro"},
-    {"main 3 execute", MAIN, 1003, "button", "Execute", 400, 251, 50, 16, true, ""},
-    {"main 4 group box", MAIN, -1, "group", "", 271, 38, 200, 239, false, ""},
-    {"main 5 search button", MAIN, 1004, "button", "Stop Search", 303, 319, 54, 14, true, ""},
-    {"main 6 status line", MAIN, 1005, "edit", "", 50, 319, 200, 14, true, "ro"},
-    {"main 7 list label", MAIN, -1, "static", "Device List:   Double-Click to Open in Browser", 42,
-     14, 155, 8, false, "center"},
-    {"main 8 serial label", MAIN, -1, "static", "Serial Number", 291, 85, 53, 8, false, "right"},
-    {"main 9 ip address", MAIN, 1007, "edit", "", 349, 118, 101, 14, true, "ro"},
-    {"main 10 device type", MAIN, 1008, "edit", "", 349, 46, 101, 14, true, "ro"},
-    {"main 11 mac address", MAIN, 1010, "edit", "", 349, 226, 101, 14, true, "ro"},
-    {"main 12 mac label", MAIN, -1, "static", "MAC Address", 291, 229, 53, 8, false, "right"},
-    {"main 13 ip label", MAIN, -1, "static", "IP Address", 291, 121, 53, 8, false, "right"},
-    {"main 14 type label", MAIN, -1, "static", "Type of Device", 291, 49, 53, 8, false, "right"},
-    {"main 15 reset button", MAIN, 1009, "button", "Reset Device", 388, 290, 62, 14, true, ""},
-    {"main 16 details caption", MAIN, 1012, "static", "Selected Device: ", 271, 23, 195, 8, false,
-     "center"},
-    {"main 17 subnet mask", MAIN, 1011, "edit", "", 349, 154, 101, 14, true, "ro"},
-    {"main 18 mask label", MAIN, -1, "static", "Subnet Mask", 291, 157, 53, 8, false, "right"},
-    {"main 19 gateway", MAIN, 1013, "edit", "", 349, 190, 101, 14, true, "ro"},
-    {"main 20 gateway label", MAIN, -1, "static", "Default Gateway", 283, 193, 61, 8, false,
-     "right"},
-    {"main 21 status label", MAIN, -1, "static", "STATUS", 22, 322, 26, 11, false, "left"},
-    {"main 22 advanced", MAIN, 1014, "button", "Advanced (VPN)...", 379, 319, 71, 14, true, ""},
-    {"main 23 new window", MAIN, 1018, "check", "Open in a new window (Internet Explorer only)", 39,
-     26, 163, 10, true, ""},
-    {"main 24 mac edit", MAIN, 1015, "edit", "", 308, 290, 78, 14, true, ""},
-    {"main 25 mac label", MAIN, -1, "static", "MAC", 289, 295, 15, 8, false, "right"},
-    {"main 26 actions", MAIN, 1019, "dropdown", "", 297, 253, 96, 43, true, ""},
-    {"about 1 icon", ABOUT, -1, "icon", "", 11, 17, 20, 20, false, ""},
-    {"about 2 version", ABOUT, -1, "static", "Kelvo Version 1.2.2.2", 40, 10, 119, 8, false,
-     "left"},
-    {"about 3 ok", ABOUT, 1, "button", "OK", 178, 7, 50, 16, true, "default"},
-    {"vpn 1 configure", VPN, 1, "button", "Configure", 227, 49, 54, 14, true, ""},
-    {"vpn 2 address", VPN, 1015, "ipaddress", "", 183, 16, 100, 15, true, ""},
-    {"vpn 3 custom", VPN, 1016, "check", "Send Custom Broadcast Address", 22, 36, 145, 10, true,
-     ""},
-    {"vpn 4 address label", VPN, -1, "static", "Custom Broadcast Address (ex. 192.168.1.255)", 23,
-     20, 156, 8, false, "left"},
-    {"vpn 5 standard", VPN, 1017, "check", "Send Standard Broadcast Address", 21, 52, 146, 10, true,
-     ""},
-};
+constexpr int DIALOGS[] = {MAIN, ABOUT, VPN};
 
 const model::DialogTemplate& TemplateOf(int dialog)
 {
@@ -103,20 +46,6 @@ const model::DialogTemplate& TemplateOf(int dialog)
     default:
         return model::MainDialogTemplate();
     }
-}
-
-// Dialog units measured afresh from the dialog's font: an average letter width over A-Z and
-// a-z, a quarter of it per horizontal unit, the line height over eight per vertical unit.
-QRect ExpectedPixels(const QFont& font, int left, int top, int width, int height)
-{
-    const QFontMetrics metrics(font);
-    const double letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int averageWidth = qRound(letters / 52.0);
-    const int lineHeight = metrics.height();
-    const auto x = [&](int units) { return qRound(units * averageWidth / 4.0); };
-    const auto y = [&](int units) { return qRound(units * lineHeight / 8.0); };
-    return QRect(QPoint(x(left), y(top)), QPoint(x(left + width) - 1, y(top + height) - 1));
 }
 
 QString KindOf(const QWidget* widget)
@@ -162,7 +91,6 @@ class CTemplateTests : public QObject
 private slots:
     void controlMatchesTemplate_data();
     void controlMatchesTemplate();
-    void templatesHoldNothingElse();
     void dialogFrame_data();
     void dialogFrame();
     void mainMenu();
@@ -180,35 +108,37 @@ private slots:
 
 void CTemplateTests::controlMatchesTemplate_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < static_cast<int>(std::size(EXPECTED)); ++i)
-        QTest::newRow(EXPECTED[i].name) << i;
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<int>("index");
+    for (const int dialog : DIALOGS)
+    {
+        const model::DialogTemplate& dialogTemplate = TemplateOf(dialog);
+        for (int i = 0; i < static_cast<int>(dialogTemplate.controls.size()); ++i)
+            QTest::addRow("dialog %d control %d id %d", dialog, i + 1,
+                          dialogTemplate.controls[i].nId)
+                << dialog << i;
+    }
 }
 
 void CTemplateTests::controlMatchesTemplate()
 {
-    QFETCH(int, row);
-    const ExpectedControl& expected = EXPECTED[row];
-    CTemplateDialog dialog(TemplateOf(expected.dialog));
+    QFETCH(int, dialog);
+    QFETCH(int, index);
+    const model::ControlTemplate& expected = TemplateOf(dialog).controls[index];
+    CTemplateDialog window(TemplateOf(dialog));
+    QCOMPARE(window.ControlCount(), TemplateOf(dialog).controls.size());
+    QWidget* control = window.ControlAt(index);
 
-    // Its place in template order: the row's position among the rows of its dialog.
-    std::size_t index = 0;
-    for (int i = 0; i < row; ++i)
-        index += EXPECTED[i].dialog == expected.dialog ? 1 : 0;
-    QVERIFY(index < dialog.ControlCount());
-    QWidget* control = dialog.ControlAt(index);
-
-    QCOMPARE(dialog.Template().controls[index].nId, expected.id);
-    QCOMPARE(control->property("controlId").toInt(), expected.id);
-    if (expected.id != IDC_STATIC)
-        QCOMPARE(dialog.GetDlgItem(expected.id), control);
-    QCOMPARE(KindOf(control), QString::fromLatin1(expected.kind));
-    QCOMPARE(TextOf(control), QString::fromLatin1(expected.text));
-    QCOMPARE(control->parentWidget(), dialog.ClientArea());
+    QCOMPARE(control->property("controlId").toInt(), expected.nId);
+    if (expected.nId != IDC_STATIC)
+        QCOMPARE(window.GetDlgItem(expected.nId), control);
+    const QString kind = ControlKindName(expected.kind);
+    QCOMPARE(KindOf(control), kind);
+    QCOMPARE(TextOf(control), QString::fromLatin1(expected.pszText ? expected.pszText : ""));
+    QCOMPARE(control->parentWidget(), window.ClientArea());
 
     const QRect pixels =
-        ExpectedPixels(dialog.font(), expected.left, expected.top, expected.width, expected.height);
-    const QString kind = QString::fromLatin1(expected.kind);
+        window.Units().ToPixels(expected.nLeft, expected.nTop, expected.nWidth, expected.nHeight);
     if (kind == "icon")
     {
         // An icon control takes the icon's own size at the template's corner.
@@ -230,25 +160,25 @@ void CTemplateTests::controlMatchesTemplate()
     const bool tabStop =
         (control->focusPolicy() & Qt::TabFocus) ||
         (control->focusProxy() && (control->focusProxy()->focusPolicy() & Qt::TabFocus));
-    QCOMPARE(tabStop, expected.tabStop);
+    QCOMPARE(tabStop, Has(expected.notes, model::ControlNote::TabStop));
 
-    const QString note = QString::fromLatin1(expected.note);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
     {
-        QCOMPARE(edit->isReadOnly(), note == "ro");
+        QCOMPARE(edit->isReadOnly(), Has(expected.notes, model::ControlNote::ReadOnly));
         QVERIFY(edit->hasFrame());
     }
     if (auto* label = qobject_cast<QLabel*>(control); label && kind == "static")
     {
         QCOMPARE(label->textFormat(), Qt::PlainText);
         const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
-        const Qt::Alignment wanted = note == "center"  ? Qt::AlignHCenter
-                                     : note == "right" ? Qt::AlignRight
-                                                       : Qt::AlignLeft;
+        const Qt::Alignment wanted =
+            Has(expected.notes, model::ControlNote::TextCentred) ? Qt::AlignHCenter
+            : Has(expected.notes, model::ControlNote::TextRight) ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
         QCOMPARE(horizontal, wanted);
     }
     if (auto* button = qobject_cast<QPushButton*>(control))
-        QCOMPARE(button->isDefault(), note == "default");
+        QCOMPARE(button->isDefault(), expected.kind == model::ControlKind::DefPushButton);
     if (auto* list = qobject_cast<QListWidget*>(control))
     {
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
@@ -259,49 +189,23 @@ void CTemplateTests::controlMatchesTemplate()
         QVERIFY(!combo->isEditable());
 }
 
-void CTemplateTests::templatesHoldNothingElse()
-{
-    int main = 0, about = 0, vpn = 0;
-    for (const ExpectedControl& expected : EXPECTED)
-    {
-        main += expected.dialog == MAIN;
-        about += expected.dialog == ABOUT;
-        vpn += expected.dialog == VPN;
-    }
-    QCOMPARE(static_cast<int>(model::MainDialogTemplate().controls.size()), main);
-    QCOMPARE(static_cast<int>(model::AboutDialogTemplate().controls.size()), about);
-    QCOMPARE(static_cast<int>(model::VPNDialogTemplate().controls.size()), vpn);
-    QCOMPARE(main, 26);
-}
-
 void CTemplateTests::dialogFrame_data()
 {
     QTest::addColumn<int>("dialog");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<bool>("minimise");
-    QTest::addColumn<bool>("ownWindow");
-    QTest::newRow("main window 102")
-        << MAIN << "Tessaron Encoder Search Utility for Windows" << 491 << 340 << true << true;
-    QTest::newRow("about box 100") << ABOUT << "About Kelvo" << 235 << 55 << false << false;
-    QTest::newRow("settings 129") << VPN << "Advanced Search and VPN Settings" << 297 << 78 << false
-                                  << false;
+    QTest::newRow("main window 102") << MAIN;
+    QTest::newRow("about box 100") << ABOUT;
+    QTest::newRow("settings 129") << VPN;
 }
 
 void CTemplateTests::dialogFrame()
 {
     QFETCH(int, dialog);
-    QFETCH(QString, caption);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(bool, minimise);
-    QFETCH(bool, ownWindow);
+    const model::DialogTemplate& expected = TemplateOf(dialog);
 
-    CTemplateDialog window(TemplateOf(dialog));
-    QCOMPARE(window.windowTitle(), caption);
+    CTemplateDialog window(expected);
+    QCOMPARE(window.windowTitle(), QString::fromLatin1(expected.pszCaption));
     QCOMPARE(window.ClientArea()->size(),
-             ExpectedPixels(window.font(), 0, 0, width, height).size());
+             window.Units().ToPixels(0, 0, expected.nWidth, expected.nHeight).size());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Fixed size: the user cannot resize it, and there is no maximise button.
@@ -310,8 +214,10 @@ void CTemplateTests::dialogFrame()
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimise);
-    QCOMPARE((flags & Qt::WindowType_Mask) == Qt::Window, ownWindow);
+    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint),
+             Has(expected.notes, model::DialogNote::MinimiseButton));
+    QCOMPARE((flags & Qt::WindowType_Mask) == Qt::Window,
+             Has(expected.notes, model::DialogNote::TaskBarWindow));
     QVERIFY(window.ClientArea()->geometry().bottom() <= window.rect().bottom());
 }
 
@@ -320,20 +226,34 @@ void CTemplateTests::mainMenu()
     CTemplateDialog window(model::MainDialogTemplate());
     QMenuBar* bar = window.MenuBar();
     QVERIFY(bar);
-    const QList<QAction*> popups = bar->actions();
-    QCOMPARE(popups.size(), 2);
-    QCOMPARE(popups[0]->text(), QString("Settings"));
-    QCOMPARE(popups[1]->text(), QString("Help"));
-    const QList<QAction*> settings = popups[0]->menu()->actions();
-    const QList<QAction*> help = popups[1]->menu()->actions();
-    QCOMPARE(settings.size(), 1);
-    QCOMPARE(help.size(), 1);
-    QCOMPARE(settings[0]->text(), QString("Advanced (VPN)..."));
-    QCOMPARE(help[0]->text(), QString("About"));
-    QCOMPARE(window.MenuAction(ID_SETTINGS_ADVANCED), settings[0]);
-    QCOMPARE(window.MenuAction(ID_HELP_ABOUT), help[0]);
-    QCOMPARE(ID_SETTINGS_ADVANCED, 32774);
-    QCOMPARE(ID_HELP_ABOUT, 32772);
+    // The model's menu table, its items grouped under their popups in the order given.
+    QStringList popups;
+    QList<QStringList> items;
+    for (const model::MenuItemTemplate& item : model::MainDialogTemplate().menu)
+    {
+        if (popups.isEmpty() || popups.last() != item.pszPopup)
+        {
+            popups << item.pszPopup;
+            items << QStringList{};
+        }
+        items.last() << item.pszItem;
+    }
+    QStringList shownPopups;
+    QList<QStringList> shownItems;
+    for (QAction* popup : bar->actions())
+    {
+        shownPopups << popup->text();
+        shownItems << QStringList{};
+        for (QAction* item : popup->menu()->actions())
+            shownItems.last() << item->text();
+    }
+    QCOMPARE(shownPopups, popups);
+    QCOMPARE(shownItems, items);
+    for (const model::MenuItemTemplate& item : model::MainDialogTemplate().menu)
+    {
+        QVERIFY(window.MenuAction(item.nCommand));
+        QCOMPARE(window.MenuAction(item.nCommand)->text(), QString::fromLatin1(item.pszItem));
+    }
     // The menu sits above the area the template measures.
     QVERIFY(CTemplateDialog(model::AboutDialogTemplate()).MenuBar() == nullptr);
 }
@@ -341,19 +261,21 @@ void CTemplateTests::mainMenu()
 void CTemplateTests::tabOrderFollowsTemplate_data()
 {
     QTest::addColumn<int>("dialog");
-    QTest::addColumn<QList<int>>("order");
-    QTest::newRow("main window") << MAIN
-                                 << QList<int>{1000, 1002, 1003, 1004, 1005, 1007, 1008, 1010,
-                                               1009, 1011, 1013, 1014, 1018, 1015, 1019, 1000};
-    QTest::newRow("settings: Configure first, the address is one stop")
-        << VPN << QList<int>{1, 1015, 1016, 1017, 1};
-    QTest::newRow("about box") << ABOUT << QList<int>{1, 1};
+    QTest::newRow("main window") << MAIN;
+    QTest::newRow("settings: Configure first, the address is one stop") << VPN;
+    QTest::newRow("about box") << ABOUT;
 }
 
 void CTemplateTests::tabOrderFollowsTemplate()
 {
     QFETCH(int, dialog);
-    QFETCH(QList<int>, order);
+    // The template's tab stops in its order, and round to the first again.
+    QList<int> order;
+    for (const model::ControlTemplate& control : TemplateOf(dialog).controls)
+        if (Has(control.notes, model::ControlNote::TabStop))
+            order << control.nId;
+    QVERIFY(!order.isEmpty());
+    order << order.first();
 
     CTemplateDialog window(TemplateOf(dialog));
     window.show();
@@ -406,7 +328,13 @@ void CTemplateTests::dialogFontIsEightPointSans()
     CTemplateDialog window(model::VPNDialogTemplate());
     QCOMPARE(window.font().pointSize(), 8);
     QCOMPARE(window.GetDlgItem(IDC_CUSTOM_BROADCAST_CHECK)->font().pointSize(), 8);
-    // The units come from that font: a sane average width and line height for 8 points.
+    // The units come from that font, measured afresh here: an average letter width over A-Z and
+    // a-z, halved with rounding, and the line height; and sane for 8 points.
+    const QFontMetrics metrics(window.font());
+    const double letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    QCOMPARE(window.Units().BaseX(), qRound(letters / 52.0));
+    QCOMPARE(window.Units().BaseY(), metrics.height());
     QVERIFY(window.Units().BaseX() >= 4 && window.Units().BaseX() <= 9);
     QVERIFY(window.Units().BaseY() >= 9 && window.Units().BaseY() <= 18);
 }

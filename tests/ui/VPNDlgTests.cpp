@@ -1,11 +1,12 @@
-// The settings dialog against a stand-in for the main window's two settings: the opening
-// ticks, Configure's outcome table, the message box, Enter and Esc.
+// The settings dialog against a stand-in for the main window's two settings: the opening ticks
+// and Configure's outcomes from the shared settings table, the message box, and the close box.
 
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "support/SettingsRows.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/VPNDlg.h"
 
@@ -26,7 +27,7 @@ public:
     void SetCustomBroadcast(std::uint32_t address) override
     {
         m_dwAddress = address;
-        m_Writes << QString("address %1").arg(address, 8, 16, QLatin1Char('0'));
+        m_Writes << QString("address %1").arg(address);
     }
     std::int32_t GetBroadcastMode() const override { return m_nMode; }
     void SetBroadcastMode(std::int32_t mode) override
@@ -54,6 +55,14 @@ void SetFields(CIPAddressCtrl* control, const QStringList& texts)
         control->Field(i)->setText(texts[i]);
 }
 
+QStringList FieldsOf(const char* const (&fields)[4])
+{
+    QStringList texts;
+    for (const char* field : fields)
+        texts << QString::fromLatin1(field);
+    return texts;
+}
+
 QPushButton* Configure(const CVPNDlg& dialog)
 {
     return dialog.Item<QPushButton>(IDOK);
@@ -70,10 +79,7 @@ private slots:
     void openingTicksByMode();
     void configureOutcome_data();
     void configureOutcome();
-    void enterRunsConfigure_data();
-    void enterRunsConfigure();
-    void escapeAndCloseChangeNothing_data();
-    void escapeAndCloseChangeNothing();
+    void closeBoxChangesNothing();
 };
 
 void CVPNDlgTests::firstOpening()
@@ -93,72 +99,46 @@ void CVPNDlgTests::firstOpening()
 
 void CVPNDlgTests::openingTicksByMode_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("custom");
-    QTest::addColumn<bool>("standard");
-    QTest::newRow("1 custom only") << 1 << true << false;
-    QTest::newRow("2 standard only") << 2 << false << true;
-    QTest::newRow("4 both") << 4 << true << true;
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < static_cast<int>(std::size(settingsrows::OPENING_ROWS)); ++i)
+        QTest::newRow(settingsrows::OPENING_ROWS[i].name) << i;
 }
 
 void CVPNDlgTests::openingTicksByMode()
 {
-    QFETCH(int, mode);
-    QFETCH(bool, custom);
-    QFETCH(bool, standard);
+    QFETCH(int, row);
+    const settingsrows::OpeningRow& opening = settingsrows::OPENING_ROWS[row];
     CRecordingSettings settings;
-    settings.m_nMode = mode;
-    settings.m_dwAddress = 0xC0A80AFF;
+    settings.m_nMode = opening.nMode;
+    settings.m_dwAddress = opening.dwAddress;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
-    QCOMPARE(dialog.CustomBroadcastCheck()->isChecked(), custom);
-    QCOMPARE(dialog.StandardBroadcastCheck()->isChecked(), standard);
-    QCOMPARE(Fields(dialog.AddressCtrl()), (QStringList{"192", "168", "10", "255"}));
+    QCOMPARE(dialog.CustomBroadcastCheck()->isChecked(), opening.bCustom);
+    QCOMPARE(dialog.StandardBroadcastCheck()->isChecked(), opening.bStandard);
+    QCOMPARE(Fields(dialog.AddressCtrl()), FieldsOf(opening.fields));
 }
 
 void CVPNDlgTests::configureOutcome_data()
 {
-    QTest::addColumn<bool>("custom");
-    QTest::addColumn<bool>("standard");
-    QTest::addColumn<QStringList>("typed");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<quint32>("address");
-    QTest::addColumn<QStringList>("writes");
-    QTest::addColumn<bool>("closes");
-
-    const QStringList typed{"192", "168", "1", "255"};
-    // Before each row the main window has 10.0.0.255 and mode 2.
-    QTest::newRow("custom only takes the address")
-        << true << false << typed << 1 << quint32(0xC0A801FF)
-        << QStringList{"address c0a801ff", "mode 1"} << true;
-    QTest::newRow("standard only drops the typed address")
-        << false << true << typed << 2 << quint32(0x0A0000FF) << QStringList{"mode 2"} << true;
-    QTest::newRow("both give mode 4 and take the address")
-        << true << true << typed << 4 << quint32(0xC0A801FF)
-        << QStringList{"address c0a801ff", "mode 4"} << true;
-    QTest::newRow("custom with a blank address sets 0.0.0.0")
-        << true << false << QStringList{"", "", "", ""} << 1 << quint32(0)
-        << QStringList{"address 00000000", "mode 1"} << true;
-    QTest::newRow("blank fields of a partial address are 0")
-        << true << true << QStringList{"172", "", "5", ""} << 4 << quint32(0xAC000500)
-        << QStringList{"address ac000500", "mode 4"} << true;
-    QTest::newRow("neither: message box, nothing changes")
-        << false << false << typed << 2 << quint32(0x0A0000FF) << QStringList{} << false;
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < static_cast<int>(std::size(settingsrows::CONFIGURE_ROWS)); ++i)
+        QTest::newRow(settingsrows::CONFIGURE_ROWS[i].name) << i;
 }
 
 void CVPNDlgTests::configureOutcome()
 {
-    QFETCH(bool, custom);
-    QFETCH(bool, standard);
-    QFETCH(QStringList, typed);
-    QFETCH(int, mode);
-    QFETCH(quint32, address);
-    QFETCH(QStringList, writes);
-    QFETCH(bool, closes);
+    QFETCH(int, row);
+    const settingsrows::ConfigureRow& configure = settingsrows::CONFIGURE_ROWS[row];
+    const bool custom = configure.bCustom, standard = configure.bStandard;
+    const QStringList typed = FieldsOf(configure.fields);
+    const bool closes = configure.bAccepted;
+    QStringList writes;
+    for (const std::string& write : settingsrows::WritesOf(configure))
+        writes << QString::fromStdString(write);
 
     CRecordingSettings settings;
-    settings.m_dwAddress = 0x0A0000FF;
-    settings.m_nMode = 2;
+    settings.m_dwAddress = settingsrows::START_ADDRESS;
+    settings.m_nMode = settingsrows::START_MODE;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -192,8 +172,8 @@ void CVPNDlgTests::configureOutcome()
     QTest::mouseClick(Configure(dialog), Qt::LeftButton);
 
     QCOMPARE(settings.m_Writes, writes);
-    QCOMPARE(settings.m_nMode, mode);
-    QCOMPARE(settings.m_dwAddress, address);
+    QCOMPARE(settings.m_nMode, configure.nMode);
+    QCOMPARE(settings.m_dwAddress, configure.dwAddress);
     QCOMPARE(dialog.isVisible(), !closes);
     if (closes)
     {
@@ -213,54 +193,9 @@ void CVPNDlgTests::configureOutcome()
     QCOMPARE(Fields(dialog.AddressCtrl()), typed);
 }
 
-void CVPNDlgTests::enterRunsConfigure_data()
+// Enter and Esc in this dialog are rows of the shared key table (DesktopKeysTests).
+void CVPNDlgTests::closeBoxChangesNothing()
 {
-    QTest::addColumn<int>("focusId");
-    QTest::addColumn<int>("key");
-    QTest::newRow("Enter on the custom check box")
-        << IDC_CUSTOM_BROADCAST_CHECK << int(Qt::Key_Return);
-    QTest::newRow("Enter on the standard check box")
-        << IDC_STANDARD_BROADCAST_CHECK << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter in the address") << IDC_VPN_ADDRESS << int(Qt::Key_Enter);
-    QTest::newRow("Enter on Configure") << IDOK << int(Qt::Key_Return);
-}
-
-void CVPNDlgTests::enterRunsConfigure()
-{
-    QFETCH(int, focusId);
-    QFETCH(int, key);
-    CRecordingSettings settings;
-    CVPNDlg dialog(&settings, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    dialog.CustomBroadcastCheck()->setChecked(true);
-    SetFields(dialog.AddressCtrl(), {"10", "77", "0", "255"});
-    dialog.GetDlgItem(focusId)->setFocus();
-    QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), focusId);
-
-    const Qt::KeyboardModifiers modifiers =
-        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(settings.m_Writes, (QStringList{"address 0a4d00ff", "mode 4"}));
-}
-
-void CVPNDlgTests::escapeAndCloseChangeNothing_data()
-{
-    QTest::addColumn<int>("focusId");
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Esc on a check box") << IDC_CUSTOM_BROADCAST_CHECK << false;
-    QTest::newRow("Esc in the address") << IDC_VPN_ADDRESS << false;
-    QTest::newRow("Esc on Configure") << IDOK << false;
-    QTest::newRow("the close box") << IDOK << true;
-}
-
-void CVPNDlgTests::escapeAndCloseChangeNothing()
-{
-    QFETCH(int, focusId);
-    QFETCH(bool, closeBox);
     CRecordingSettings settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
@@ -269,12 +204,8 @@ void CVPNDlgTests::escapeAndCloseChangeNothing()
     dialog.CustomBroadcastCheck()->setChecked(true);
     dialog.StandardBroadcastCheck()->setChecked(false);
     SetFields(dialog.AddressCtrl(), {"1", "2", "3", "4"});
-    dialog.GetDlgItem(focusId)->setFocus();
 
-    if (closeBox)
-        QVERIFY(dialog.close());
-    else
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(dialog.close());
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

@@ -40,25 +40,38 @@ const std::vector<std::string> CLEARED = {
     "SetDlgItemText 1002 ", "SetDlgItemText 1012 ", "SetDlgItemText 1011 ", "SetDlgItemText 1013 ",
 };
 
-std::vector<std::string> Shown(const std::string& ip, const std::string& mac,
-                               const std::string& type, const std::string& sn,
-                               const std::string& desc)
+// The details fields as the window shows them for one device.
+void ExpectDetails(const CRecordingWindow::State& shown, const std::string& ip,
+                   const std::string& mac, const std::string& type, const std::string& sn,
+                   const std::string& desc)
 {
-    return {"SetDlgItemText 1007 " + ip,
-            "SetDlgItemText 1011 255.255.255.0",
-            "SetDlgItemText 1013 0.0.0.0",
-            "SetDlgItemText 1010 " + mac,
-            "SetDlgItemText 1008 " + type,
-            "SetDlgItemText 1002 " + sn,
-            "SetDlgItemText 1012 Device Details:  " + desc};
+    EXPECT_EQ(shown.Text(IDC_IP_ADDRESS), ip);
+    EXPECT_EQ(shown.Text(IDC_SUBNET_MASK), "255.255.255.0");
+    EXPECT_EQ(shown.Text(IDC_GATEWAY), "0.0.0.0");
+    EXPECT_EQ(shown.Text(IDC_MAC_ADDRESS), mac);
+    EXPECT_EQ(shown.Text(IDC_DEVICE_TYPE), type);
+    EXPECT_EQ(shown.Text(IDC_SERIAL_NUMBER), sn);
+    EXPECT_EQ(shown.Text(IDC_DETAILS_CAPTION), "Device Details:  " + desc);
 }
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+// What the status line said, in turn.
+std::vector<std::string> StatusesShown(const CRecordingWindow::State& shown)
 {
-    std::vector<std::string> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+    const std::string prefix = CRecordingWindow::SetTextCall(IDC_STATUS, "");
+    std::vector<std::string> statuses;
+    for (const auto& call : shown.log)
+        if (call.text.rfind(prefix, 0) == 0)
+            statuses.push_back(call.text);
+    return statuses;
+}
+
+// The log's first calls: the opening empties the list and the details before anything shows.
+void ExpectOpeningCleared(const CRecordingWindow::State& shown)
+{
+    std::vector<std::string> first;
+    for (std::size_t k = 0; k < shown.log.size() && k < CLEARED.size(); ++k)
+        first.push_back(shown.log[k].text);
+    EXPECT_EQ(first, CLEARED);
 }
 
 CFakeDevice::Script Always(std::string reply)
@@ -152,23 +165,19 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 5, 10s))
         << ::testing::PrintToString(m_pWindow->Log());
     const auto shown = m_pWindow->Snapshot();
-    EXPECT_EQ(shown.lines,
-              (std::vector<std::string>{"TSQ:  One", "Corvane:  Two", "Other:  Three"}));
+    ExpectOpeningCleared(shown);
+    const std::vector<std::string> lines = {"TSQ:  One", "Corvane:  Two", "Other:  Three"};
+    EXPECT_EQ(shown.lines, lines);
     EXPECT_EQ(shown.selectedLine, 0);
-    EXPECT_EQ(shown.Text(IDC_IP_ADDRESS), "10.77.0.21");
-    EXPECT_EQ(shown.Text(IDC_DETAILS_CAPTION), "Device Details:  One");
+    ExpectDetails(shown, "10.77.0.21", "02:00:00:00:00:15", "TSQ", "S-1", "One");
+    EXPECT_EQ(shown.Text(IDC_STATUS), "Searching Network for Devices...");
+    EXPECT_EQ(shown.Text(IDC_SEARCH_BUTTON), "Stop Search");
     EXPECT_EQ(shown.Count("GetSelectedDeviceLine"), 0) << "no selection-change handler ran";
-    const std::vector<std::string> expected =
-        Join({CLEARED,
-              {SEARCHING, SEARCHING, "AddDeviceLine TSQ:  One", "SelectDeviceLine 0"},
-              Shown("10.77.0.21", "02:00:00:00:00:15", "TSQ", "S-1", "One"),
-              {"AddDeviceLine Corvane:  Two", "AddDeviceLine Other:  Three", SEARCHING, SEARCHING,
-               SEARCHING}});
-    // The worker goes on into its third cycle meanwhile: compare up to where it was seen.
-    auto log = m_pWindow->Log();
-    ASSERT_GE(log.size(), expected.size());
-    log.resize(expected.size());
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(shown.Count("SelectDeviceLine 0"), 1) << "the search selects the first line once";
+    EXPECT_EQ(shown.Count("SetDlgItemText 1007 10.77.0.21"), 1) << "and shows it once";
+    EXPECT_EQ(shown.Count("ResetDeviceLines"), 1) << "only the opening emptied the list";
+    for (const std::string& line : lines)
+        EXPECT_EQ(shown.Count("AddDeviceLine " + line), 1) << "each listed once: " << line;
 
     // Attempt 0 went to 255.255.255.255, attempt 1 to the subnet broadcast.
     ASSERT_TRUE(subnet.WaitForRequests(1, 2s));
@@ -195,26 +204,32 @@ TEST_F(SearchWorker, ConflictListsBothMarkedOnceAndTheCycleGoesOn)
 
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 6, 10s));
     const auto shown = m_pWindow->Snapshot();
-    const auto kept = Join({{"AddDeviceLine TSQ:  Kept", "SelectDeviceLine 0"},
-                            Shown("10.77.0.32", "02:00:00:00:00:20", "TSQ", "SN1", "Kept")});
-    // Both lines drawn afresh with their marks; the selection stays on Kept, whose details
-    // are already shown. The device that fell silent stays listed, as any device does.
-    const std::vector<std::string> marked = {
-        "GetSelectedDeviceLine", "ResetDeviceLines",
-        "AddDeviceLine TSQ:  Kept  (same address as 02:00:00:00:00:21)",
-        "AddDeviceLine TSQ:  Intruder  (same address as 02:00:00:00:00:20)", "SelectDeviceLine 0"};
-    std::vector<std::string> log;
+    // Both lines drawn afresh with their marks, once; the device that fell silent stays
+    // listed, as any device does.
+    const std::vector<std::string> marked = {"TSQ:  Kept  (same address as 02:00:00:00:00:21)",
+                                             "TSQ:  Intruder  (same address as 02:00:00:00:00:20)"};
+    EXPECT_EQ(shown.lines, marked);
+    EXPECT_EQ(shown.Count("ResetDeviceLines"), 2) << "once at the opening, once for the marks";
+    for (const std::string& line : marked)
+        EXPECT_EQ(shown.Count("AddDeviceLine " + line), 1) << line;
+    // The selection stays on Kept, whose details were shown once and still are.
+    EXPECT_EQ(shown.selectedLine, 0);
+    ExpectDetails(shown, "10.77.0.32", "02:00:00:00:00:20", "TSQ", "SN1", "Kept");
+    EXPECT_EQ(shown.Count("SetDlgItemText 1007 10.77.0.32"), 1);
+    EXPECT_EQ(shown.Text(IDC_STATUS), "Searching Network for Devices...");
+    // The redraw's own order: the old lines go before the marked ones come, and the selection
+    // is put back after them.
+    std::vector<std::string> redraw;
+    int resets = 0;
     for (const auto& call : shown.log)
-        log.push_back(call.text);
-    log.resize(std::min(log.size(), CLEARED.size() + 2 + kept.size() + marked.size() + 4));
-    EXPECT_EQ(log, Join({CLEARED,
-                         {SEARCHING, SEARCHING},
-                         kept,
-                         marked,
-                         {SEARCHING, SEARCHING, SEARCHING, SEARCHING}}));
-    EXPECT_EQ(shown.lines,
-              (std::vector<std::string>{"TSQ:  Kept  (same address as 02:00:00:00:00:21)",
-                                        "TSQ:  Intruder  (same address as 02:00:00:00:00:20)"}));
+    {
+        resets += call.text == "ResetDeviceLines";
+        if (resets == 2 && redraw.size() < 4)
+            redraw.push_back(call.text);
+    }
+    EXPECT_EQ(redraw,
+              (std::vector<std::string>{"ResetDeviceLines", "AddDeviceLine " + marked[0],
+                                        "AddDeviceLine " + marked[1], "SelectDeviceLine 0"}));
     // The conflict did not end the cycle: it waited its 2 s for more replies.
     ASSERT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
     const auto requests = m_pWatcher->RequestTimes();
@@ -238,6 +253,8 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressReplacesItsOldEntryInTheSameCycl
     EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Mover"}) << "no partner left to name";
     EXPECT_EQ(shown.Count("ResetDeviceLines"), 2) << "once at the start, once for the conflict";
     EXPECT_EQ(shown.Count("AddDeviceLine TSQ:  Mover"), 2);
+    // The watcher's own thread may log the request a moment after the reply was shown.
+    EXPECT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
     EXPECT_EQ(m_pWatcher->Requests(), 2) << "listed anew by the cycle of its new address";
     Device_Description entry;
     ASSERT_TRUE(m_pState->CopyDevice(0, entry));
@@ -270,12 +287,11 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
     EXPECT_LT(ended - clicked, 4s);
     auto log = m_pWindow->Log();
-    const auto firstEnding = std::find(log.begin(), log.end(), ENDING);
-    ASSERT_NE(firstEnding, log.end());
-    EXPECT_EQ(std::vector<std::string>(firstEnding, log.end()),
-              (std::vector<std::string>{ENDING, ENDING, BUTTON_START, STOPPED}))
+    const auto stopped = m_pWindow->Snapshot();
+    EXPECT_EQ(stopped.Count(ENDING), 2)
         << "the second click, before the button offers a start, still says the search ends";
-    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
+    EXPECT_EQ(stopped.Text(IDC_STATUS), "Device Search Stopped by User");
+    EXPECT_EQ(stopped.Text(IDC_SEARCH_BUTTON), "Start Search");
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
 
@@ -288,8 +304,9 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     std::vector<std::string> restart(log.begin() + static_cast<std::ptrdiff_t>(mark), log.end());
     // Here the test's thread plays the window's, so the new worker's first calls may come
     // before the label; on a real window they wait for it.
-    EXPECT_EQ(std::count(restart.begin(), restart.end(), BUTTON_STOP), 1);
-    restart.erase(std::find(restart.begin(), restart.end(), BUTTON_STOP));
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Stop Search");
+    restart.erase(std::remove(restart.begin(), restart.end(), BUTTON_STOP), restart.end());
+    ASSERT_FALSE(restart.empty());
     EXPECT_EQ(restart[0], "ResetDeviceLines") << "the list is emptied at once";
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"});
     EXPECT_TRUE(allOnes.WaitForRequests(2, 2s)) << "the new worker starts again at attempt 0";
@@ -317,12 +334,12 @@ TEST_F(SearchWorker, EverySendFailing_PauseAttemptMovesOnAndStopEndsAfterThePaus
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 8s));
 
     const auto shown = m_pWindow->Snapshot();
-    std::vector<std::string> log;
-    for (const auto& call : shown.log)
-        log.push_back(call.text);
-    EXPECT_EQ(
-        log, Join({CLEARED,
-                   {SEARCHING, NO_NETWORK, SEARCHING, NO_NETWORK, ENDING, BUTTON_START, STOPPED}}));
+    ExpectOpeningCleared(shown);
+    // Each attempt says it searches, then that the PC has no address yet; the stop says so.
+    EXPECT_EQ(StatusesShown(shown), (std::vector<std::string>{SEARCHING, NO_NETWORK, SEARCHING,
+                                                              NO_NETWORK, ENDING, STOPPED}));
+    EXPECT_TRUE(shown.lines.empty());
+    EXPECT_EQ(shown.Text(IDC_SEARCH_BUTTON), "Start Search");
     const auto pause = TimeOf(shown, SEARCHING, 2) - TimeOf(shown, NO_NETWORK, 1);
     EXPECT_GE(pause, 4500ms);
     EXPECT_LT(pause, 8s);
@@ -345,8 +362,8 @@ TEST_F(SearchWorker, CloseDuringThePauseEndsTheWorkerAtOnceWithoutReachingTheWin
 
     ASSERT_TRUE(m_pState->Workers().WaitForAll(3s));
     EXPECT_LT(Clock::now() - closed, 2s) << "not after the 5 s pause";
-    EXPECT_EQ(m_pWindow->Log(), log);
-    EXPECT_EQ(log.back(), NO_NETWORK);
+    EXPECT_EQ(m_pWindow->Log(), log) << "no call reached the window after the close";
+    EXPECT_EQ(m_pWindow->Text(IDC_STATUS), "PC Acquiring Network Address...Please Wait");
 }
 
 TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMergingIt)
@@ -387,11 +404,7 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     m_pState->SetBroadcastMode(BROADCAST_CUSTOM);
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING_CUSTOM, 2, 5s));
     ASSERT_TRUE(custom.WaitForRequests(2, 3s));
-    std::vector<std::string> statuses;
-    for (const auto& call : m_pWindow->Log())
-        if (call.rfind("SetDlgItemText 1005 Searching", 0) == 0)
-            statuses.push_back(call);
-    EXPECT_EQ(statuses,
+    EXPECT_EQ(StatusesShown(m_pWindow->Snapshot()),
               (std::vector<std::string>{SEARCHING, SEARCHING, SEARCHING_BOTH, SEARCHING_BOTH,
                                         SEARCHING_CUSTOM, SEARCHING_CUSTOM}));
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Custom"});

@@ -12,6 +12,7 @@
 #include "search/WindowGate.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/LoopbackWindowTest.h"
+#include "support/SettingsRows.h"
 #include "support/UdpPeer.h"
 #include "testkit/WindowDriver.h"
 #include "ui/windows/AboutDlg.h"
@@ -231,17 +232,37 @@ void CheckDialogUnitsFollowTheFont(HWND dialog)
 std::string g_strBoxText; // the texts of the last message box answered
 HWND g_hBoxOwner = nullptr;
 
+// The main window's two settings, with every write in order.
 class CFixedSettings : public model::CBroadcastSettings
 {
 public:
     std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override { m_dwAddress = address; }
+    void SetCustomBroadcast(std::uint32_t address) override
+    {
+        m_dwAddress = address;
+        m_Writes.push_back("address " + std::to_string(address));
+    }
     std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override { m_nMode = mode; }
+    void SetBroadcastMode(std::int32_t mode) override
+    {
+        m_nMode = mode;
+        m_Writes.push_back("mode " + std::to_string(mode));
+    }
 
     std::uint32_t m_dwAddress = 0xFFFFFFFFu;
     std::int32_t m_nMode = 2;
+    std::vector<std::string> m_Writes;
 };
+
+// The address control's four edits, the most significant byte first.
+std::vector<HWND> AddressFields(HWND dialog)
+{
+    std::vector<HWND> fields;
+    for (HWND edit = ::GetWindow(::GetDlgItem(dialog, IDC_VPN_ADDRESS), GW_CHILD); edit;
+         edit = ::GetWindow(edit, GW_HWNDNEXT))
+        fields.push_back(edit);
+    return fields;
+}
 
 // Handles what is queued for this thread's windows.
 void Pump()
@@ -374,77 +395,55 @@ TEST_F(WindowTemplates, AboutBoxIsTheTemplate)
 
 TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
 {
-    struct Row
+    for (const settingsrows::OpeningRow& row : settingsrows::OPENING_ROWS)
     {
-        std::int32_t mode;
-        std::uint32_t address;
-        UINT custom;
-        UINT standard;
-        const char* fields[4];
-    };
-    const Row rows[] = {
-        {2, 0xFFFFFFFFu, BST_UNCHECKED, BST_CHECKED, {"255", "255", "255", "255"}},
-        {1, 0x0A4D00FFu, BST_CHECKED, BST_UNCHECKED, {"10", "77", "0", "255"}},
-        {4, 0xC0A80105u, BST_CHECKED, BST_CHECKED, {"192", "168", "1", "5"}},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE("mode " + std::to_string(row.mode));
+        SCOPED_TRACE(row.name);
         CFixedSettings settings;
-        settings.m_nMode = row.mode;
-        settings.m_dwAddress = row.address;
+        settings.m_nMode = row.nMode;
+        settings.m_dwAddress = row.dwAddress;
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
         CheckClientSize(window, model::VPNDialogTemplate());
         CheckControls(window, model::VPNDialogTemplate());
-        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_CUSTOM_BROADCAST_CHECK), row.custom);
-        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_STANDARD_BROADCAST_CHECK), row.standard);
+        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_CUSTOM_BROADCAST_CHECK) == BST_CHECKED,
+                  row.bCustom);
+        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_STANDARD_BROADCAST_CHECK) == BST_CHECKED,
+                  row.bStandard);
         DWORD address = 0;
         EXPECT_EQ(::SendDlgItemMessageA(window, IDC_VPN_ADDRESS, IPM_GETADDRESS, 0,
                                         reinterpret_cast<LPARAM>(&address)),
                   4);
-        EXPECT_EQ(address, row.address);
+        EXPECT_EQ(address, row.dwAddress);
         // The four fields, first the most significant byte.
-        int field = 0;
-        for (HWND edit = ::GetWindow(::GetDlgItem(window, IDC_VPN_ADDRESS), GW_CHILD);
-             edit && field < 4; edit = ::GetWindow(edit, GW_HWNDNEXT), ++field)
-            EXPECT_EQ(TextOf(edit), row.fields[field]) << "field " << field;
-        EXPECT_EQ(field, 4);
+        const std::vector<HWND> fields = AddressFields(window);
+        ASSERT_EQ(fields.size(), 4u);
+        for (std::size_t field = 0; field < fields.size(); ++field)
+            EXPECT_EQ(TextOf(fields[field]), row.fields[field]) << "field " << field;
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(window, IDOK)) << "Configure has the focus";
         dlg.DestroyWindow();
     }
 }
 
-TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
+TEST_F(WindowTemplates, ConfigureOutcomes)
 {
-    struct Row
-    {
-        const char* name;
-        bool custom;
-        bool standard;
-        std::int32_t mode;
-        std::uint32_t address;
-        bool closes;
-    };
-    const Row rows[] = {
-        {"custom only", true, false, 1, 0x7F000001u, true},
-        {"standard only", false, true, 2, 0xFFFFFFFFu, true},
-        {"both", true, true, 4, 0x7F000001u, true},
-        {"neither", false, false, 2, 0xFFFFFFFFu, false},
-    };
-    for (const Row& row : rows)
+    for (const settingsrows::ConfigureRow& row : settingsrows::CONFIGURE_ROWS)
     {
         SCOPED_TRACE(row.name);
         CFixedSettings settings;
+        settings.m_dwAddress = settingsrows::START_ADDRESS;
+        settings.m_nMode = settingsrows::START_MODE;
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
-        ::CheckDlgButton(window, IDC_CUSTOM_BROADCAST_CHECK, row.custom);
-        ::CheckDlgButton(window, IDC_STANDARD_BROADCAST_CHECK, row.standard);
-        ::SendDlgItemMessageA(window, IDC_VPN_ADDRESS, IPM_SETADDRESS, 0, 0x7F000001);
+        ::CheckDlgButton(window, IDC_CUSTOM_BROADCAST_CHECK, row.bCustom);
+        ::CheckDlgButton(window, IDC_STANDARD_BROADCAST_CHECK, row.bStandard);
+        const std::vector<HWND> fields = AddressFields(window);
+        ASSERT_EQ(fields.size(), 4u);
+        for (std::size_t field = 0; field < fields.size(); ++field)
+            ::SetWindowTextA(fields[field], row.fields[field]);
         g_strBoxText.clear();
-        if (!row.closes)
+        if (!row.bAccepted)
         {
             // The message box is modal and needs its own answer: from a timer of this thread,
             // which the box's own loop runs, its texts are read and OK is pressed.
@@ -465,13 +464,19 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
         ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
         Pump();
-        EXPECT_EQ(settings.m_nMode, row.mode);
-        EXPECT_EQ(settings.m_dwAddress, row.address);
-        EXPECT_EQ(dlg.HasEnded(), row.closes) << "the dialog closes only when accepted";
-        if (!row.closes)
+        EXPECT_EQ(settings.m_nMode, row.nMode);
+        EXPECT_EQ(settings.m_dwAddress, row.dwAddress);
+        EXPECT_EQ(settings.m_Writes, settingsrows::WritesOf(row)) << "the address before the mode";
+        EXPECT_EQ(dlg.HasEnded(), row.bAccepted) << "the dialog closes only when accepted";
+        if (!row.bAccepted)
         {
             EXPECT_NE(g_strBoxText.find(model::INVALID_CONFIGURATION_TEXT), std::string::npos)
                 << "the message box said why: " << g_strBoxText;
+            // Still open, as the user left it.
+            EXPECT_EQ(::IsDlgButtonChecked(window, IDC_CUSTOM_BROADCAST_CHECK), BST_UNCHECKED);
+            EXPECT_EQ(::IsDlgButtonChecked(window, IDC_STANDARD_BROADCAST_CHECK), BST_UNCHECKED);
+            for (std::size_t field = 0; field < fields.size(); ++field)
+                EXPECT_EQ(TextOf(fields[field]), row.fields[field]) << "field " << field;
         }
         dlg.DestroyWindow();
     }
