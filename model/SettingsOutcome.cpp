@@ -1,7 +1,6 @@
 #include "model/SettingsOutcome.h"
 
-#include "model/BroadcastSettings.h"
-#include "search/BroadcastTargets.h"
+#include "search/BroadcastPlan.h"
 
 namespace model
 {
@@ -36,12 +35,12 @@ bool IsStandardChecked(std::int32_t mode)
     return mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH;
 }
 
-void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings)
+void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastPlan& plan)
 {
     if (!outcome.bAccepted)
         return;
     if (outcome.bSetAddress)
-        settings.SetCustomBroadcast(outcome.dwAddress);
-    settings.SetBroadcastMode(outcome.nMode);
+        plan.SetCustomBroadcast(outcome.dwAddress);
+    plan.SetBroadcastMode(outcome.nMode);
 }
 } // namespace model

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CBroadcastPlan;
+
 namespace model
 {
 // What the settings dialog's Configure does with the two check boxes and the address field.
@@ -17,11 +19,9 @@ struct SettingsOutcome
 SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
                                       std::uint32_t dwAddress);
 
-class CBroadcastSettings;
-
-// Carries an accepted outcome out on the main window's settings: the address before the mode,
-// so that a worker that reads the new mode finds the new address.
-void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings);
+// Carries an accepted outcome out on the main window's broadcast plan: the address before the
+// mode, so that a worker that reads the new mode finds the new address.
+void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastPlan& plan);
 
 // The check boxes as the dialog opens for a broadcast mode.
 bool IsCustomChecked(std::int32_t mode);

@@ -19,8 +19,8 @@ std::shared_ptr<CParvexState> CParvexState::Create(std::shared_ptr<CWindowOperat
 CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
                            CSubnetRotation::HostAddressSource hostAddresses,
                            std::uint16_t discoveryPort, std::size_t maxListedDevices)
-    : m_DeviceList(maxListedDevices), m_Gate(std::move(window)),
-      m_SubnetRotation(std::move(hostAddresses)), m_nDiscoveryPort(discoveryPort)
+    : m_DeviceList(maxListedDevices), m_Gate(std::move(window)), m_Plan(std::move(hostAddresses)),
+      m_nDiscoveryPort(discoveryPort)
 {
 }
 
@@ -40,9 +40,7 @@ void CParvexState::OnInitDialog()
     if (m_bSearchRunning)
         return; // one search worker at a time, and its device count is its own
     m_bStopSearch = false;
-    m_dwCustomBroadcast = ALL_ONES_BROADCAST; // the address before the mode, as everywhere
-    m_nBroadcastMode = BROADCAST_STANDARD;
-    m_SubnetRotation.Reset();
+    m_Plan.Reset();
     m_nDeviceCount = 0;
     StartSearch();
 }
@@ -52,28 +50,6 @@ void CParvexState::Close()
     // The gate shuts first, so a worker woken by the signal finds the window already gone.
     m_Gate.Close();
     m_Workers.Close();
-}
-
-std::uint32_t CParvexState::GetCustomBroadcast() const
-{
-    return m_dwCustomBroadcast;
-}
-
-void CParvexState::SetCustomBroadcast(std::uint32_t address)
-{
-    m_dwCustomBroadcast = address;
-}
-
-std::int32_t CParvexState::GetBroadcastMode() const
-{
-    return m_nBroadcastMode;
-}
-
-void CParvexState::SetBroadcastMode(std::int32_t mode)
-{
-    // Every reader relies on the mode being one of these three.
-    if (mode == BROADCAST_CUSTOM || mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH)
-        m_nBroadcastMode = mode;
 }
 
 bool CParvexState::GetStopSearch() const

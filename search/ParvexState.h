@@ -1,11 +1,10 @@
 #pragma once
 
 #include "discovery/DiscoveryProtocol.h"
-#include "search/BroadcastTargets.h"
+#include "search/BroadcastPlan.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
 #include "search/ReplyMerge.h"
-#include "search/SubnetRotation.h"
 #include "search/WindowGate.h"
 #include "search/WindowOperations.h"
 #include "search/WorkerThreads.h"
@@ -60,20 +59,14 @@ public:
     // (`Workers().Start(proc, state->shared_from_this())`), and learns from the close signal
     // that the window has gone.
     CWorkerThreads& Workers() { return m_Workers; }
-    // The subnet broadcasts that every worker's destinations share.
-    CSubnetRotation& SubnetRotation() { return m_SubnetRotation; }
+    // What every worker's requests go to: the broadcast settings that the settings dialog
+    // writes, and the subnet rotation that every worker's destinations share.
+    CBroadcastPlan& Plan() { return m_Plan; }
     // The computer's addresses that tell which devices are on its networks, read once a
     // search: platform::GetHostAddresses, as the subnet broadcasts read them, unless a test
     // sets another source. Set it before the search starts.
     void SetHostNetworksSource(CSubnetRotation::HostAddressSource source);
     CHostNetworks ReadHostNetworks() const;
-
-    // Broadcast settings: each read and write is atomic; the settings dialog writes the
-    // address before the mode. Modes other than 1, 2 and 4 are refused.
-    std::uint32_t GetCustomBroadcast() const;
-    void SetCustomBroadcast(std::uint32_t address);
-    std::int32_t GetBroadcastMode() const;
-    void SetBroadcastMode(std::int32_t mode);
 
     // Search start and stop (button 1004). A click while the last search is still ending is
     // ignored: the label still reads "Stop Search", and the status says it is ending. Once the
@@ -124,12 +117,9 @@ private:
 
     CWindowGate m_Gate;
     CWorkerThreads m_Workers;
-    CSubnetRotation m_SubnetRotation;
+    CBroadcastPlan m_Plan;
     CSubnetRotation::HostAddressSource m_HostNetworksSource;
     const std::uint16_t m_nDiscoveryPort;
-
-    std::atomic<std::int32_t> m_nBroadcastMode{BROADCAST_STANDARD};
-    std::atomic<std::uint32_t> m_dwCustomBroadcast{ALL_ONES_BROADCAST};
 
     // True means a stop was asked for or no search runs, as before the window opens.
     std::atomic<bool> m_bStopSearch{true};

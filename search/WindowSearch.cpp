@@ -107,9 +107,9 @@ void CParvexState::RunSearchWorker()
 {
     SearchLoopParameters parameters;
     parameters.port = m_nDiscoveryPort;
-    parameters.mode = [this] { return GetBroadcastMode(); };
+    parameters.mode = [this] { return m_Plan.GetBroadcastMode(); };
     parameters.destination = [this](std::int32_t attempt)
-    { return GetSearchAddress(attempt, this); };
+    { return GetSearchAddress(attempt, m_Plan); };
     parameters.stop = [this](const SearchCycleReport&) { return GetStopSearch(); };
     parameters.hostNetworks = [this] { return ReadHostNetworks(); };
     parameters.closing = &m_Workers.Closing();

@@ -7,8 +7,8 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "search/BroadcastPlan.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
@@ -24,17 +24,6 @@
 
 namespace
 {
-class CFixedSettings final : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
-    void SetCustomBroadcast(std::uint32_t) override {}
-    std::int32_t GetBroadcastMode() const override { return BROADCAST_STANDARD; }
-    void SetBroadcastMode(std::int32_t mode) override { m_nWritten = mode; }
-
-    std::int32_t m_nWritten = 0;
-};
-
 constexpr int STAYS_OPEN = -1;
 } // namespace
 
@@ -146,7 +135,7 @@ void CDesktopKeysTests::modifiedEnterAndEscapeInTheDialogs()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, result);
-    CFixedSettings main;
+    CBroadcastPlan main;
     std::unique_ptr<CTemplateDialog> dialog;
     if (settings)
         dialog = std::make_unique<CVPNDlg>(&main, nullptr);
@@ -154,6 +143,8 @@ void CDesktopKeysTests::modifiedEnterAndEscapeInTheDialogs()
         dialog = std::make_unique<CAboutDlg>(nullptr);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // The dialog has read the plan: Configure, if it runs, writes the standard mode back.
+    main.SetBroadcastMode(BROADCAST_CUSTOM);
     dialog->GetDlgItem(focusId)->setFocus();
     QCOMPARE(uitest::ControlIdOf(QApplication::focusWidget()), focusId);
 
@@ -163,7 +154,8 @@ void CDesktopKeysTests::modifiedEnterAndEscapeInTheDialogs()
     QCOMPARE(dialog->result(), result);
     // Configure wrote the mode only when it ran.
     if (settings)
-        QCOMPARE(main.m_nWritten, result == QDialog::Accepted ? BROADCAST_STANDARD : 0);
+        QCOMPARE(main.GetBroadcastMode(),
+                 result == QDialog::Accepted ? BROADCAST_STANDARD : BROADCAST_CUSTOM);
 }
 
 void CDesktopKeysTests::listSelectionCannotBeCleared_data()
@@ -234,7 +226,7 @@ void CDesktopKeysTests::tabLeavesTheAddressFromAnyField()
     QFETCH(int, field);
     QFETCH(bool, backwards);
     QFETCH(int, focusId);
-    CFixedSettings main;
+    CBroadcastPlan main;
     CVPNDlg dialog(&main, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

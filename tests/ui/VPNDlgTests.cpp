@@ -4,8 +4,8 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "search/BroadcastPlan.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/VPNDlg.h"
 
@@ -18,28 +18,6 @@
 
 namespace
 {
-// Records every write in order, so the test sees the address go in before the mode.
-class CRecordingSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override
-    {
-        m_dwAddress = address;
-        m_Writes << QString("address %1").arg(address, 8, 16, QLatin1Char('0'));
-    }
-    std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override
-    {
-        m_nMode = mode;
-        m_Writes << QString("mode %1").arg(mode);
-    }
-
-    std::uint32_t m_dwAddress = 0xFFFFFFFF;
-    std::int32_t m_nMode = 2;
-    QStringList m_Writes;
-};
-
 QStringList Fields(const CIPAddressCtrl* control)
 {
     QStringList texts;
@@ -79,7 +57,7 @@ private slots:
 void CVPNDlgTests::firstOpening()
 {
     // The main window's values when the program has just started.
-    CRecordingSettings settings;
+    CBroadcastPlan settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -88,7 +66,8 @@ void CVPNDlgTests::firstOpening()
     QVERIFY(dialog.StandardBroadcastCheck()->isChecked());
     QCOMPARE(QApplication::focusWidget(), Configure(dialog));
     QVERIFY(!Configure(dialog)->isDefault());
-    QVERIFY(settings.m_Writes.isEmpty());
+    QCOMPARE(settings.GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(settings.GetBroadcastMode(), 2);
 }
 
 void CVPNDlgTests::openingTicksByMode_data()
@@ -106,9 +85,9 @@ void CVPNDlgTests::openingTicksByMode()
     QFETCH(int, mode);
     QFETCH(bool, custom);
     QFETCH(bool, standard);
-    CRecordingSettings settings;
-    settings.m_nMode = mode;
-    settings.m_dwAddress = 0xC0A80AFF;
+    CBroadcastPlan settings;
+    settings.SetCustomBroadcast(0xC0A80AFF);
+    settings.SetBroadcastMode(mode);
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QCOMPARE(dialog.CustomBroadcastCheck()->isChecked(), custom);
@@ -123,27 +102,22 @@ void CVPNDlgTests::configureOutcome_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<int>("mode");
     QTest::addColumn<quint32>("address");
-    QTest::addColumn<QStringList>("writes");
     QTest::addColumn<bool>("closes");
 
     const QStringList typed{"192", "168", "1", "255"};
     // Before each row the main window has 10.0.0.255 and mode 2.
     QTest::newRow("custom only takes the address")
-        << true << false << typed << 1 << quint32(0xC0A801FF)
-        << QStringList{"address c0a801ff", "mode 1"} << true;
+        << true << false << typed << 1 << quint32(0xC0A801FF) << true;
     QTest::newRow("standard only drops the typed address")
-        << false << true << typed << 2 << quint32(0x0A0000FF) << QStringList{"mode 2"} << true;
+        << false << true << typed << 2 << quint32(0x0A0000FF) << true;
     QTest::newRow("both give mode 4 and take the address")
-        << true << true << typed << 4 << quint32(0xC0A801FF)
-        << QStringList{"address c0a801ff", "mode 4"} << true;
+        << true << true << typed << 4 << quint32(0xC0A801FF) << true;
     QTest::newRow("custom with a blank address sets 0.0.0.0")
-        << true << false << QStringList{"", "", "", ""} << 1 << quint32(0)
-        << QStringList{"address 00000000", "mode 1"} << true;
+        << true << false << QStringList{"", "", "", ""} << 1 << quint32(0) << true;
     QTest::newRow("blank fields of a partial address are 0")
-        << true << true << QStringList{"172", "", "5", ""} << 4 << quint32(0xAC000500)
-        << QStringList{"address ac000500", "mode 4"} << true;
+        << true << true << QStringList{"172", "", "5", ""} << 4 << quint32(0xAC000500) << true;
     QTest::newRow("neither: message box, nothing changes")
-        << false << false << typed << 2 << quint32(0x0A0000FF) << QStringList{} << false;
+        << false << false << typed << 2 << quint32(0x0A0000FF) << false;
 }
 
 void CVPNDlgTests::configureOutcome()
@@ -153,12 +127,10 @@ void CVPNDlgTests::configureOutcome()
     QFETCH(QStringList, typed);
     QFETCH(int, mode);
     QFETCH(quint32, address);
-    QFETCH(QStringList, writes);
     QFETCH(bool, closes);
 
-    CRecordingSettings settings;
-    settings.m_dwAddress = 0x0A0000FF;
-    settings.m_nMode = 2;
+    CBroadcastPlan settings;
+    settings.SetCustomBroadcast(0x0A0000FF);
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -191,9 +163,8 @@ void CVPNDlgTests::configureOutcome()
         &dialog);
     QTest::mouseClick(Configure(dialog), Qt::LeftButton);
 
-    QCOMPARE(settings.m_Writes, writes);
-    QCOMPARE(settings.m_nMode, mode);
-    QCOMPARE(settings.m_dwAddress, address);
+    QCOMPARE(settings.GetBroadcastMode(), mode);
+    QCOMPARE(settings.GetCustomBroadcast(), address);
     QCOMPARE(dialog.isVisible(), !closes);
     if (closes)
     {
@@ -229,7 +200,7 @@ void CVPNDlgTests::enterRunsConfigure()
 {
     QFETCH(int, focusId);
     QFETCH(int, key);
-    CRecordingSettings settings;
+    CBroadcastPlan settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -244,7 +215,8 @@ void CVPNDlgTests::enterRunsConfigure()
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(settings.m_Writes, (QStringList{"address 0a4d00ff", "mode 4"}));
+    QCOMPARE(settings.GetCustomBroadcast(), 0x0A4D00FFu);
+    QCOMPARE(settings.GetBroadcastMode(), 4);
 }
 
 void CVPNDlgTests::escapeAndCloseChangeNothing_data()
@@ -261,7 +233,7 @@ void CVPNDlgTests::escapeAndCloseChangeNothing()
 {
     QFETCH(int, focusId);
     QFETCH(bool, closeBox);
-    CRecordingSettings settings;
+    CBroadcastPlan settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -278,9 +250,8 @@ void CVPNDlgTests::escapeAndCloseChangeNothing()
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(settings.m_Writes.isEmpty());
-    QCOMPARE(settings.m_dwAddress, 0xFFFFFFFFu);
-    QCOMPARE(settings.m_nMode, 2);
+    QCOMPARE(settings.GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(settings.GetBroadcastMode(), 2);
 }
 
 PARVEX_UI_TEST(CVPNDlgTests);

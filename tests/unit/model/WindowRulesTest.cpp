@@ -1,6 +1,6 @@
-#include "model/BroadcastSettings.h"
 #include "model/KeyRules.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "search/BroadcastTargets.h"
 
 #include <gtest/gtest.h>
@@ -48,36 +48,32 @@ TEST(SettingsOutcomeTest, EachCombinationOfTheCheckBoxes)
     }
 }
 
-// The main window's settings as the dialog writes them, in order.
-class CSettingsLog final : public model::CBroadcastSettings
+// What an outcome leaves in a plan that held custom mode with 10.0.0.255: an accepted one its
+// mode, and its address only when the custom broadcast is checked; a refused one nothing.
+TEST(SettingsOutcomeTest, AnAcceptedOutcomeWritesThePlan)
 {
-public:
-    std::uint32_t GetCustomBroadcast() const override { return 0; }
-    void SetCustomBroadcast(std::uint32_t address) override
+    const struct
     {
-        writes.push_back("address " + std::to_string(address));
-    }
-    std::int32_t GetBroadcastMode() const override { return 0; }
-    void SetBroadcastMode(std::int32_t mode) override
+        const char* name;
+        bool bCustom, bStandard;
+        std::int32_t nMode;
+        std::uint32_t dwAddress;
+    } rows[] = {
+        {"both", true, true, BROADCAST_BOTH, 7},
+        {"custom", true, false, BROADCAST_CUSTOM, 7},
+        {"standard_keeps_the_address", false, true, BROADCAST_STANDARD, 0x0A0000FF},
+        {"refused_writes_nothing", false, false, BROADCAST_CUSTOM, 0x0A0000FF},
+    };
+    for (const auto& row : rows)
     {
-        writes.push_back("mode " + std::to_string(mode));
+        CBroadcastPlan plan;
+        plan.SetCustomBroadcast(0x0A0000FF);
+        plan.SetBroadcastMode(BROADCAST_CUSTOM);
+        model::ApplySettingsOutcome(model::DecideSettingsOutcome(row.bCustom, row.bStandard, 7),
+                                    plan);
+        EXPECT_EQ(plan.GetBroadcastMode(), row.nMode) << row.name;
+        EXPECT_EQ(plan.GetCustomBroadcast(), row.dwAddress) << row.name;
     }
-    std::vector<std::string> writes;
-};
-
-TEST(SettingsOutcomeTest, AnAcceptedOutcomeWritesTheAddressBeforeTheMode)
-{
-    CSettingsLog both;
-    model::ApplySettingsOutcome(model::DecideSettingsOutcome(true, true, 7), both);
-    EXPECT_EQ(both.writes, (std::vector<std::string>{"address 7", "mode 4"}));
-
-    CSettingsLog standard;
-    model::ApplySettingsOutcome(model::DecideSettingsOutcome(false, true, 7), standard);
-    EXPECT_EQ(standard.writes, std::vector<std::string>{"mode 2"});
-
-    CSettingsLog refused;
-    model::ApplySettingsOutcome(model::DecideSettingsOutcome(false, false, 7), refused);
-    EXPECT_TRUE(refused.writes.empty());
 }
 
 TEST(SettingsOutcomeTest, CheckBoxesOpenAsTheModeSays)

@@ -133,19 +133,19 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
     CFakeDevice& subnet = Device(isolated::SUBNET_BROADCAST, {});
     // Settings left over from before the window opened, which the opening resets.
-    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
-    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+    m_pState->Plan().SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_BOTH);
     m_Hosts.Set({isolated::HOST_ADDRESS, isolated::HOST_ADDRESS});
-    m_pState->SubnetRotation().PopSubnetBroadcast();
-    ASSERT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 1);
+    m_pState->Plan().SubnetRotation().PopSubnetBroadcast();
+    ASSERT_EQ(m_pState->Plan().SubnetRotation().GetSubnetCount(), 1);
 
     m_pState->OnInitDialog();
 
     EXPECT_FALSE(m_pState->GetStopSearch());
     EXPECT_TRUE(m_pState->IsSearchRunning());
-    EXPECT_EQ(m_pState->GetBroadcastMode(), BROADCAST_STANDARD);
-    EXPECT_EQ(m_pState->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 0)
+    EXPECT_EQ(m_pState->Plan().GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(m_pState->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pState->Plan().SubnetRotation().GetSubnetCount(), 0)
         << "attempt 0 of mode 2 takes no subnet";
 
     // Once the third cycle begins, the second cycle's replies have all been merged.
@@ -375,8 +375,8 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     ASSERT_TRUE(allOnes.WaitForRequests(1, 3s));
 
     // As the settings dialog does: the address first, then the mode.
-    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
-    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+    m_pState->Plan().SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_BOTH);
 
     // Attempt 1 of mode 4 goes to the custom address; attempt 0 would have taken a subnet.
     ASSERT_TRUE(custom.WaitForRequests(1, 5s));
@@ -384,7 +384,7 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     EXPECT_EQ(allOnes.Requests(), 1);
     EXPECT_EQ(m_Hosts.Calls(), 0);
 
-    m_pState->SetBroadcastMode(BROADCAST_CUSTOM);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_CUSTOM);
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING_CUSTOM, 2, 5s));
     ASSERT_TRUE(custom.WaitForRequests(2, 3s));
     std::vector<std::string> statuses;
@@ -448,7 +448,7 @@ protected:
         parameters.port = m_nPort;
         parameters.mode = [] { return BROADCAST_STANDARD; };
         parameters.destination = [this](std::int32_t attempt)
-        { return GetSearchAddress(attempt, m_pState.get()); };
+        { return GetSearchAddress(attempt, m_pState->Plan()); };
         parameters.stop = [cycles](const SearchCycleReport& report)
         { return report.cycle >= cycles; };
         return RunSearchLoop(parameters, m_List, m_Events);

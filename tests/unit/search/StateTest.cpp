@@ -81,9 +81,9 @@ TEST(BusyWait, RaisedSignalMakesEveryLaterPauseReturnAtOnce)
 TEST(ParvexState, ValuesBeforeTheWindowOpens)
 {
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
-    EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_STANDARD);
-    EXPECT_EQ(state->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_EQ(state->Plan().GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(state->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
+    EXPECT_EQ(state->Plan().SubnetRotation().GetSubnetCount(), 0);
     EXPECT_TRUE(state->GetStopSearch()) << "no search runs yet";
     EXPECT_FALSE(state->IsSearchRunning());
     EXPECT_EQ(state->DeviceCount(), 0);

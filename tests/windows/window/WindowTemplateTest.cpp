@@ -4,10 +4,10 @@
 // bar, the system menu and the icons. The main window starts a search worker, so these tests
 // run only inside the isolated network, and its searches go to a port of the test's own.
 
-#include "model/BroadcastSettings.h"
 #include "model/DialogTemplates.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "search/ControlIds.h"
 #include "search/WindowGate.h"
 #include "support/IsolatedNetworkTest.h"
@@ -231,18 +231,6 @@ void CheckDialogUnitsFollowTheFont(HWND dialog)
 std::string g_strBoxText; // the texts of the last message box answered
 HWND g_hBoxOwner = nullptr;
 
-class CFixedSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override { m_dwAddress = address; }
-    std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override { m_nMode = mode; }
-
-    std::uint32_t m_dwAddress = 0xFFFFFFFFu;
-    std::int32_t m_nMode = 2;
-};
-
 // Handles what is queued for this thread's windows.
 void Pump()
 {
@@ -390,9 +378,9 @@ TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
     for (const Row& row : rows)
     {
         SCOPED_TRACE("mode " + std::to_string(row.mode));
-        CFixedSettings settings;
-        settings.m_nMode = row.mode;
-        settings.m_dwAddress = row.address;
+        CBroadcastPlan settings;
+        settings.SetCustomBroadcast(row.address);
+        settings.SetBroadcastMode(row.mode);
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
@@ -436,7 +424,7 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        CFixedSettings settings;
+        CBroadcastPlan settings;
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
@@ -465,8 +453,8 @@ TEST_F(WindowTemplates, ConfigureTakesTheAddressOnlyWithTheCustomBox)
         ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
         Pump();
-        EXPECT_EQ(settings.m_nMode, row.mode);
-        EXPECT_EQ(settings.m_dwAddress, row.address);
+        EXPECT_EQ(settings.GetBroadcastMode(), row.mode);
+        EXPECT_EQ(settings.GetCustomBroadcast(), row.address);
         EXPECT_EQ(dlg.HasEnded(), row.closes) << "the dialog closes only when accepted";
         if (!row.closes)
         {
