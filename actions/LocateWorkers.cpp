@@ -39,7 +39,7 @@ unsigned LocateT5ThreadProc(void* state)
     unsigned exitCode = 0; // 1 from the moment a device was read
     try
     {
-        if (!parvexState->HasDevices())
+        if (parvexState->DeviceList().Empty())
         {
             ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
             return 0;
@@ -52,7 +52,7 @@ unsigned LocateT5ThreadProc(void* state)
         try
         {
             const int selected = parvexState->Window().GetSelectedDeviceLine();
-            if (!parvexState->CopyDevice(selected, CurrentDevice))
+            if (!parvexState->DeviceList().CopyEntry(selected, CurrentDevice))
             {
                 ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
                 return 0;

@@ -103,7 +103,7 @@ void CDesktopKeysTests::modifiedEnterAndEscapeInTheMainWindow()
         QVERIFY(dlg->isVisible());
         QVERIFY(!dlg->State()->IsWindowClosed());
         // Only a click of the search button asks the search to stop.
-        QCOMPARE(dlg->State()->GetStopSearch(), focusId == IDC_SEARCH_BUTTON);
+        QCOMPARE(dlg->State()->Session().GetStopSearch(), focusId == IDC_SEARCH_BUTTON);
         return;
     }
     QVERIFY(!dlg->isVisible());

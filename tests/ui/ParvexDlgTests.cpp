@@ -91,7 +91,7 @@ void CParvexDlgTests::initialState()
     QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString("Stop Search"));
     QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);
     QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
-    QVERIFY(!dlg->State()->GetStopSearch());
+    QVERIFY(!dlg->State()->Session().GetStopSearch());
     QCOMPARE(dlg->Actions()[0].kind, 1);
     QCOMPARE(dlg->Actions()[1].kind, 2);
     QVERIFY(dlg->Actions()[0].handler && dlg->Actions()[1].handler);
@@ -193,7 +193,7 @@ void CParvexDlgTests::enterAndEscape()
     QVERIFY(!dlg->State()->IsWindowClosed());
     if (focusId == IDC_SEARCH_BUTTON)
     {
-        QVERIFY(dlg->State()->GetStopSearch());
+        QVERIFY(dlg->State()->Session().GetStopSearch());
         QCOMPARE(Text(*dlg, IDC_STATUS), QString("Busy Ending Search...Please Wait"));
     }
     else

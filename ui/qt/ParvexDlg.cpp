@@ -84,12 +84,12 @@ void CParvexDlg::OnCommand(int command)
 
 void CParvexDlg::OnSearchButtonClicked()
 {
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
 }
 
 void CParvexDlg::OnDeviceSelChange()
 {
-    m_pState->OnDeviceSelChange();
+    m_pState->View().OnDeviceSelChange();
 }
 
 void CParvexDlg::OnDblclkDeviceList()

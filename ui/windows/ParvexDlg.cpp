@@ -244,12 +244,12 @@ void CParvexDlg::OnPaint()
 
 void CParvexDlg::OnSearchButtonClicked()
 {
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
 }
 
 void CParvexDlg::OnDeviceSelChange()
 {
-    m_pState->OnDeviceSelChange();
+    m_pState->View().OnDeviceSelChange();
 }
 
 void CParvexDlg::OnDblclkDeviceList()

@@ -227,7 +227,7 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
 
         EXPECT_EQ(run.main->Window().Lines(), std::vector<std::string>{"TSQ:  Press line 3"});
         EXPECT_EQ(run.main->Window().SelectedLine(), 0);
-        EXPECT_EQ(run.main->State()->DeviceSnapshot().size(), 1u);
+        EXPECT_EQ(run.main->State()->DeviceList().Snapshot().size(), 1u);
         EXPECT_EQ(run.main->Window().Text(IDC_RESET_MAC), row.typed);
     }
 }
