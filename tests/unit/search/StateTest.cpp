@@ -53,18 +53,19 @@ TEST(BusyWait, SleepsForTheWholePauseWithoutSpinning)
 
 TEST(BusyWait, EndsEarlyWhenTheWindowCloses)
 {
-    CCloseSignal closing;
-    std::promise<void> ended;
-    std::future<void> end = ended.get_future();
+    // Shared with the waiter, which a pause that ignores the close would leave running.
+    const auto closing = std::make_shared<CCloseSignal>();
+    const auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> end = ended->get_future();
     // A pause of a day: only the close can end it within the test.
     std::thread waiter(
-        [&]
+        [closing, ended]
         {
-            BusyWait(24 * 60 * 60 * 1000, closing);
-            ended.set_value();
+            BusyWait(24 * 60 * 60 * 1000, *closing);
+            ended->set_value();
         });
     std::this_thread::sleep_for(50ms); // let the pause begin before the window closes
-    closing.Raise();
+    closing->Raise();
     const bool endedByClose = end.wait_for(60s) == std::future_status::ready;
     if (endedByClose)
         waiter.join();
