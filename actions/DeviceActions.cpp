@@ -30,7 +30,7 @@ void OnExecute(CParvexState* state, const ActionTable& actions)
     try
     {
         // No selection, or one the search emptied away meanwhile: never read past the list.
-        if (!state->CopyDevice(selected, device))
+        if (!state->DeviceList().CopyEntry(selected, device))
         {
             ShowStatus(state, NO_DEVICES_TO_LOCATE);
             return;

@@ -39,7 +39,7 @@ unsigned LocateT5ThreadProc(void* state)
     unsigned exitCode = 0; // 1 from the moment a device was read
     try
     {
-        if (!parvexState->HasDevices())
+        if (parvexState->DeviceList().Empty())
         {
             ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
             return 0;
@@ -52,7 +52,7 @@ unsigned LocateT5ThreadProc(void* state)
         try
         {
             const int selected = parvexState->Window().GetSelectedDeviceLine();
-            if (!parvexState->CopyDevice(selected, CurrentDevice))
+            if (!parvexState->DeviceList().CopyEntry(selected, CurrentDevice))
             {
                 ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
                 return 0;
@@ -68,7 +68,8 @@ unsigned LocateT5ThreadProc(void* state)
         ShowStatus(parvexState, LocateString);
         if (IsWindowGone(parvexState))
             return exitCode;
-        const ActionResult result = actions::LocateDevice(*parvexState, CurrentDevice.ipaddr);
+        const ActionResult result = actions::LocateDevice(
+            parvexState->Plan(), parvexState->DiscoveryPort(), CurrentDevice.ipaddr);
         ShowStatus(parvexState, actions::LocateResultText(result, CurrentDevice.desc));
     }
     catch (const std::bad_alloc&)
@@ -92,11 +93,11 @@ unsigned LocateCorvaneThreadProc(void* state)
 
 namespace actions
 {
-ActionResult LocateDevice(CParvexState& state, std::uint32_t ipaddr)
+ActionResult LocateDevice(CBroadcastPlan& plan, std::uint16_t port, std::uint32_t ipaddr)
 {
     ActionResult result;
-    CDiscoverySocket channel(state.DiscoveryPort());
-    result.destination = GetSearchAddress(0, &state);
+    CDiscoverySocket channel(port);
+    result.destination = GetSearchAddress(0, plan);
     std::array<char, IP_BUFFER_SIZE> ip_buffer{};
     std::snprintf(ip_buffer.data(), ip_buffer.size(), "%08x", static_cast<unsigned>(ipaddr));
     switch (channel.SendLocateRequest(result.destination, ip_buffer.data()))

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class CBroadcastPlan;
 class CParvexState;
 
 // Shown by Execute and by the T5 worker when the device list holds no selected device.
@@ -27,10 +28,10 @@ unsigned LocateCorvaneThreadProc(void* state);
 
 namespace actions
 {
-// Sends a locate request for the T5 device at `ipaddr` to the destination of attempt 0 of
-// `state`'s broadcast settings, on the calling thread, and waits up to 2 seconds for the
-// device to send it back: Acknowledged, NotAcknowledged or SendFailed.
-ActionResult LocateDevice(CParvexState& state, std::uint32_t ipaddr);
+// Sends a locate request for the T5 device at `ipaddr` to port `port` of the destination of
+// attempt 0 of `plan`, on the calling thread, and waits up to 2 seconds for the device to send
+// it back: Acknowledged, NotAcknowledged or SendFailed.
+ActionResult LocateDevice(CBroadcastPlan& plan, std::uint16_t port, std::uint32_t ipaddr);
 
 // The status line's text of a locate of the device described by `desc` that ended with
 // `result`.

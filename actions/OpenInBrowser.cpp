@@ -63,7 +63,8 @@ void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services)
     std::int32_t result = OPEN_ERROR;
     try
     {
-        result = OpenDeviceInBrowser(state->DeviceSnapshot(), selection, newWindow, services);
+        result =
+            OpenDeviceInBrowser(state->DeviceList().Snapshot(), selection, newWindow, services);
     }
     catch (const std::bad_alloc&)
     {

@@ -2,6 +2,7 @@
 
 #include "actions/ActionStatus.h"
 #include "discovery/DiscoverySocket.h"
+#include "search/BroadcastPlan.h"
 #include "search/BusyWait.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
@@ -46,7 +47,8 @@ unsigned ResetThreadProc(void* state)
         ShowStatus(parvexState, SENDING_RESET + mac);
         if (IsWindowGone(parvexState))
             return 1;
-        const ActionResult result = actions::ResetDevice(*parvexState, mac);
+        const ActionResult result =
+            actions::ResetDevice(parvexState->Plan(), parvexState->DiscoveryPort(), mac);
         const std::string ResetString = actions::ResetResultText(result, mac);
         BusyWait(RESET_PAUSE_MS, parvexState->Workers().Closing());
         ShowStatus(parvexState, ResetString);
@@ -60,13 +62,13 @@ unsigned ResetThreadProc(void* state)
 
 namespace actions
 {
-ActionResult ResetDevice(CParvexState& state, const std::string& mac)
+ActionResult ResetDevice(CBroadcastPlan& plan, std::uint16_t port, const std::string& mac)
 {
     ActionResult result;
     if (!FitsTheRequest(mac))
         return result;
-    CDiscoverySocket channel(state.DiscoveryPort());
-    result.destination = GetSearchAddress(0, &state);
+    CDiscoverySocket channel(port);
+    result.destination = GetSearchAddress(0, plan);
     result.outcome = channel.SendReset(result.destination, mac) ? ActionOutcome::Sent
                                                                 : ActionOutcome::SendFailed;
     return result;

@@ -2,8 +2,10 @@
 
 #include "actions/ActionResult.h"
 
+#include <cstdint>
 #include <string>
 
+class CBroadcastPlan;
 class CParvexState;
 
 // The reset of the device named by a MAC text.
@@ -22,10 +24,10 @@ unsigned ResetThreadProc(void* state);
 
 namespace actions
 {
-// Sends one reset request carrying `mac` to the destination of attempt 0 of `state`'s
-// broadcast settings, on the calling thread, and says whether it went out. A MAC text longer
-// than the request can carry is Refused: nothing is sent and no destination is taken.
-ActionResult ResetDevice(CParvexState& state, const std::string& mac);
+// Sends one reset request carrying `mac` to port `port` of the destination of attempt 0 of
+// `plan`, on the calling thread, and says whether it went out. A MAC text longer than the
+// request can carry is Refused: nothing is sent and no destination is taken.
+ActionResult ResetDevice(CBroadcastPlan& plan, std::uint16_t port, const std::string& mac);
 
 // The status line's text of a reset of `mac` that ended with `result`.
 std::string ResetResultText(const ActionResult& result, const std::string& mac);

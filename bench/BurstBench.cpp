@@ -28,8 +28,8 @@ std::shared_ptr<CRecordingWindow> OneCycle(std::uint16_t port)
 {
     auto window = std::make_shared<CRecordingWindow>();
     auto state = CParvexState::Create(window, {}, port);
-    state->OnSearchButtonClicked();
-    state->OnSearchButtonClicked();
+    state->Session().OnSearchButtonClicked();
+    state->Session().OnSearchButtonClicked();
     state->Workers().WaitForAll(120s);
     state->Close();
     return window;
@@ -73,7 +73,7 @@ void CpuOver(const char* what, std::chrono::seconds period, bool failing)
         // Nobody listens on this port: every cycle waits its 2 s for nothing.
         auto state = CParvexState::Create(window, {}, 9);
         const double start = ProcessCpuSeconds();
-        state->OnSearchButtonClicked();
+        state->Session().OnSearchButtonClicked();
         std::this_thread::sleep_for(period);
         cpu = ProcessCpuSeconds() - start;
         cycles = window->Snapshot().Count(

@@ -121,13 +121,13 @@ Figures CoreRun(const Plan& plan, const char* kinds)
 
     auto window = std::make_shared<CRecordingWindow>();
     auto state = CParvexState::Create(window, {}, sim.Port());
-    state->OnSearchButtonClicked();
+    state->Session().OnSearchButtonClicked();
     // The searching text again: the request went out and the flood begins.
     window->WaitForCall(SEARCHING, 2, 10s);
     const auto sent = Clock::now();
     std::this_thread::sleep_until(sent + std::chrono::milliseconds(plan.seconds * 500));
     const auto click = Clock::now();
-    state->OnSearchButtonClicked();
+    state->Session().OnSearchButtonClicked();
     figures.clickMs = Seconds(Clock::now() - click) * 1000;
     state->Workers().WaitForAll(std::chrono::seconds(plan.seconds + 60));
 
@@ -135,7 +135,7 @@ Figures CoreRun(const Plan& plan, const char* kinds)
     figures.peakKb = StatusKb("VmHWM");
     TakeKernelAndSimFigures(figures, sim, before);
     const auto shown = window->Snapshot();
-    figures.listed = static_cast<long long>(state->DeviceCount());
+    figures.listed = static_cast<long long>(state->View().DeviceCount());
     figures.failureTexts = shown.Count(NO_NETWORK);
     const std::string fullCall = StatusCall(ListFullText(MAX_LISTED_DEVICES));
     Clock::time_point stopped{};

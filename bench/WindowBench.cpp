@@ -151,7 +151,8 @@ int Burst(int argc, char** argv, int count)
     // One cycle: the stop is asked for at once, as a click on "Stop Search" would.
     dlg.OnSearchButtonClicked();
     const auto state = dlg.State();
-    const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); }, BURST_TIMEOUT);
+    const bool ended =
+        ServeUntil([&] { return !state->Session().IsSearchRunning(); }, BURST_TIMEOUT);
     const double peak = StatusKb("VmHWM") / 1024.0;
 
     std::printf("| window | %6d | %6d of %-6d | %9.3f s | %8.1f ms | %6.1f MiB (%5.1f before the "
@@ -194,7 +195,7 @@ int Flood(int argc, char** argv, int rate, int seconds)
     dlg.show();
     dlg.OnSearchButtonClicked(); // one cycle, as in a burst
     const auto state = dlg.State();
-    const bool ended = ServeUntil([&] { return !state->IsSearchRunning(); },
+    const bool ended = ServeUntil([&] { return !state->Session().IsSearchRunning(); },
                                   std::chrono::seconds(seconds) + BURST_TIMEOUT);
     const auto end = Clock::now();
     const double peak = StatusKb("VmHWM") / 1024.0;

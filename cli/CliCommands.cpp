@@ -6,7 +6,6 @@
 #include "cli/SearchDiagnosis.h"
 #include "model/DeviceFormats.h"
 #include "platform/HostAddresses.h"
-#include "search/ParvexState.h"
 #include "search/SearchLoop.h"
 
 #include <algorithm>
@@ -130,17 +129,6 @@ std::string ExitReason(int status, const std::string& reason)
     return "exit status " + std::to_string(status) + " (" + reason + ")";
 }
 
-// The broadcast settings and the subnet rotation that every destination comes from; there is
-// no window.
-std::shared_ptr<CParvexState> MakeState(const CliSettings& settings)
-{
-    auto state = CParvexState::Create(nullptr, {}, settings.nPort);
-    // The address before the mode, as the settings dialog does.
-    state->SetCustomBroadcast(settings.dwCustomBroadcast);
-    state->SetBroadcastMode(settings.nBroadcastMode);
-    return state;
-}
-
 // The result line of an action on standard output: the text the window would show.
 void PrintStatus(const std::string& text)
 {
@@ -177,21 +165,21 @@ std::optional<std::uint32_t> ParseDottedAddress(std::string_view text)
 
 int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputFormat format)
 {
-    auto state = MakeState(settings);
+    CBroadcastPlan plan = settings.plan;
     if (!cycles)
     {
         // The rotation filled now is the one the search takes from, so every entry is reached.
-        state->SubnetRotation().RefillSubnetBroadcasts();
-        cycles = AttemptsToReachEveryTarget(settings.nBroadcastMode,
-                                            std::max(state->SubnetRotation().GetSubnetCount(), 0));
+        plan.SubnetRotation().RefillSubnetBroadcasts();
+        cycles = AttemptsToReachEveryTarget(plan.GetBroadcastMode(),
+                                            std::max(plan.SubnetRotation().GetSubnetCount(), 0));
     }
     CDeviceList list;
     CSearchProgress progress(list, *cycles, settings.bQuiet);
     SearchLoopParameters parameters;
     parameters.port = settings.nPort;
-    parameters.mode = [&settings] { return settings.nBroadcastMode; };
-    parameters.destination = [&state](std::int32_t attempt)
-    { return GetSearchAddress(attempt, state.get()); };
+    parameters.mode = [&plan] { return plan.GetBroadcastMode(); };
+    parameters.destination = [&plan](std::int32_t attempt)
+    { return GetSearchAddress(attempt, plan); };
     parameters.stop = [last = *cycles](const SearchCycleReport& report)
     { return report.cycle >= last; };
     parameters.hostNetworks = [] { return CHostNetworks(platform::GetHostAddresses()); };
@@ -216,8 +204,8 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
         Say(settings.bQuiet, line);
     if (devices.empty())
     {
-        const NoDeviceFacts facts{platform::GetHostAddresses(), settings.nBroadcastMode,
-                                  settings.dwCustomBroadcast, progress.Cycles()};
+        const NoDeviceFacts facts{platform::GetHostAddresses(), plan.GetBroadcastMode(),
+                                  plan.GetCustomBroadcast(), progress.Cycles()};
         for (const std::string& reason : NoDeviceReasons(facts))
             Say(settings.bQuiet, reason);
     }
@@ -240,7 +228,8 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
 
 int RunReset(const CliSettings& settings, const std::string& mac)
 {
-    const ActionResult result = actions::ResetDevice(*MakeState(settings), mac);
+    CBroadcastPlan plan = settings.plan;
+    const ActionResult result = actions::ResetDevice(plan, settings.nPort, mac);
     PrintStatus(actions::ResetResultText(result, mac));
 
     const std::string request = "reset request for \"" + mac + "\"";
@@ -264,7 +253,8 @@ int RunReset(const CliSettings& settings, const std::string& mac)
 
 int RunLocate(const CliSettings& settings, std::uint32_t address)
 {
-    const ActionResult result = actions::LocateDevice(*MakeState(settings), address);
+    CBroadcastPlan plan = settings.plan;
+    const ActionResult result = actions::LocateDevice(plan, settings.nPort, address);
     // The address stands for the description no reply has given, so the result text names it.
     PrintStatus(actions::LocateResultText(result, FormatAddress(address)));
 

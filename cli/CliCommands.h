@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/DiscoveryProtocol.h"
-#include "search/BroadcastTargets.h"
+#include "search/BroadcastPlan.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +11,8 @@
 // What the command line asked for, checked and ready to run.
 struct CliSettings
 {
-    std::int32_t nBroadcastMode = BROADCAST_STANDARD;
-    std::uint32_t dwCustomBroadcast = ALL_ONES_BROADCAST;
+    // The broadcast settings and the subnet rotation; each command works on a copy of its own.
+    CBroadcastPlan plan;
     std::uint16_t nPort = DISCOVERY_PORT;
     bool bQuiet = false;
 };

@@ -4,10 +4,9 @@
 #include "discovery/DiscoverySocket.h"
 #include "platform/DetachedThread.h"
 #include "platform/HostAddresses.h"
-#include "search/BroadcastTargets.h"
+#include "search/BroadcastPlan.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
-#include "search/ParvexState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,15 +46,15 @@ std::string Devices(std::size_t count, const char* what)
 // Each destination of the mode once, in the order a search without --cycles takes them:
 // 255.255.255.255 and this computer's subnet broadcasts, read afresh each round so that a
 // network that comes up is searched, and the custom address.
-std::vector<std::uint32_t> RoundDestinations(CParvexState& state)
+std::vector<std::uint32_t> RoundDestinations(CBroadcastPlan& plan)
 {
-    state.SubnetRotation().RefillSubnetBroadcasts();
+    plan.SubnetRotation().RefillSubnetBroadcasts();
     const std::int32_t attempts = AttemptsToReachEveryTarget(
-        state.GetBroadcastMode(), std::max(state.SubnetRotation().GetSubnetCount(), 0));
+        plan.GetBroadcastMode(), std::max(plan.SubnetRotation().GetSubnetCount(), 0));
     std::vector<std::uint32_t> destinations;
     for (std::int32_t attempt = 0; attempt < attempts; ++attempt)
     {
-        const std::uint32_t address = GetSearchAddress(attempt, &state);
+        const std::uint32_t address = GetSearchAddress(attempt, plan);
         if (std::find(destinations.begin(), destinations.end(), address) == destinations.end())
             destinations.push_back(address);
     }
@@ -78,10 +77,8 @@ public:
     {
         if (m_Watch.format == WatchFormat::Table && !WriteOut(WatchTableHeading()))
             return;
-        // The broadcast settings and the subnet rotation the destinations come from; no window.
-        const auto state = CParvexState::Create(nullptr, {}, m_Settings.nPort);
-        state->SetCustomBroadcast(m_Settings.dwCustomBroadcast);
-        state->SetBroadcastMode(m_Settings.nBroadcastMode);
+        // The broadcast settings and the subnet rotation the destinations come from.
+        CBroadcastPlan plan = m_Settings.plan;
         const auto interval = std::chrono::seconds(m_Watch.nIntervalSeconds);
         auto next = Clock::now();
         for (;;)
@@ -102,7 +99,7 @@ public:
             if (m_bEnded)
                 return;
             bool sent = false;
-            for (const std::uint32_t destination : RoundDestinations(*state))
+            for (const std::uint32_t destination : RoundDestinations(plan))
             {
                 const int outcome = SearchOnce(destination, round, interval);
                 if (outcome < 0)

@@ -43,7 +43,7 @@ void AddBroadcastOptions(CLI::App& command, Arguments& arguments)
 std::optional<CliSettings> Settings(const Arguments& arguments)
 {
     CliSettings settings;
-    settings.nBroadcastMode = MODES.at(arguments.mode);
+    settings.plan.SetBroadcastMode(MODES.at(arguments.mode));
     settings.nPort = static_cast<std::uint16_t>(arguments.port);
     settings.bQuiet = arguments.quiet;
     if (!arguments.custom.empty())
@@ -55,7 +55,7 @@ std::optional<CliSettings> Settings(const Arguments& arguments)
                          arguments.custom.c_str());
             return std::nullopt;
         }
-        settings.dwCustomBroadcast = *address;
+        settings.plan.SetCustomBroadcast(*address);
     }
     return settings;
 }

@@ -1,7 +1,6 @@
 #include "model/SettingsOutcome.h"
 
-#include "model/BroadcastSettings.h"
-#include "search/BroadcastTargets.h"
+#include "search/BroadcastPlan.h"
 
 namespace model
 {
@@ -34,14 +33,5 @@ bool IsCustomChecked(std::int32_t mode)
 bool IsStandardChecked(std::int32_t mode)
 {
     return mode == BROADCAST_STANDARD || mode == BROADCAST_BOTH;
-}
-
-void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings)
-{
-    if (!outcome.bAccepted)
-        return;
-    if (outcome.bSetAddress)
-        settings.SetCustomBroadcast(outcome.dwAddress);
-    settings.SetBroadcastMode(outcome.nMode);
 }
 } // namespace model

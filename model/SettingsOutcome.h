@@ -17,11 +17,17 @@ struct SettingsOutcome
 SettingsOutcome DecideSettingsOutcome(bool bCustomChecked, bool bStandardChecked,
                                       std::uint32_t dwAddress);
 
-class CBroadcastSettings;
-
-// Carries an accepted outcome out on the main window's settings: the address before the mode,
-// so that a worker that reads the new mode finds the new address.
-void ApplySettingsOutcome(const SettingsOutcome& outcome, CBroadcastSettings& settings);
+// Carries an accepted outcome out on the broadcast settings (the main window's CBroadcastPlan):
+// the address before the mode, so that a worker that reads the new mode finds the new address.
+template <class BroadcastSettings>
+void ApplySettingsOutcome(const SettingsOutcome& outcome, BroadcastSettings& settings)
+{
+    if (!outcome.bAccepted)
+        return;
+    if (outcome.bSetAddress)
+        settings.SetCustomBroadcast(outcome.dwAddress);
+    settings.SetBroadcastMode(outcome.nMode);
+}
 
 // The check boxes as the dialog opens for a broadcast mode.
 bool IsCustomChecked(std::int32_t mode);

@@ -1,6 +1,6 @@
 #include "search/BroadcastTargets.h"
 
-#include "search/ParvexState.h"
+#include "search/BroadcastPlan.h"
 
 #include <algorithm>
 
@@ -31,18 +31,16 @@ Target TargetOfAttempt(std::int32_t mode, std::int32_t attempt)
 }
 } // namespace
 
-std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* state)
+std::uint32_t GetSearchAddress(std::int32_t attempt, CBroadcastPlan& plan)
 {
-    if (!state)
-        return ALL_ONES_BROADCAST;
     // The mode first, then the address: the settings dialog writes them the other way round,
     // so a new mode always comes with its address.
-    switch (TargetOfAttempt(state->GetBroadcastMode(), attempt))
+    switch (TargetOfAttempt(plan.GetBroadcastMode(), attempt))
     {
     case Target::Custom:
-        return state->GetCustomBroadcast();
+        return plan.GetCustomBroadcast();
     case Target::Subnet:
-        return state->SubnetRotation().PopSubnetBroadcast();
+        return plan.SubnetRotation().PopSubnetBroadcast();
     default:
         return ALL_ONES_BROADCAST;
     }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class CParvexState;
+class CBroadcastPlan;
 
 constexpr std::int32_t BROADCAST_CUSTOM = 1;
 constexpr std::int32_t BROADCAST_STANDARD = 2;
@@ -12,9 +12,9 @@ constexpr std::uint32_t ALL_ONES_BROADCAST = 0xFFFFFFFFu;
 constexpr int MAX_SUBNET_BROADCASTS = 64;
 
 // The destination of a request with the given attempt number, by the broadcast mode of
-// `state`, whose subnet rotation gives the subnet broadcasts: the search passes its running
+// `plan`, whose subnet rotation gives the subnet broadcasts: the search passes its running
 // attempt number, a reset or a locate passes 0.
-std::uint32_t GetSearchAddress(std::int32_t attempt, CParvexState* state);
+std::uint32_t GetSearchAddress(std::int32_t attempt, CBroadcastPlan& plan);
 
 // How many attempts, from attempt 0 with the subnet rotation holding `subnetEntries` entries,
 // send at least once to each destination of `mode`: 255.255.255.255 and every entry of the

@@ -25,6 +25,14 @@ CSubnetRotation::CSubnetRotation(HostAddressSource hostAddresses)
 {
 }
 
+CSubnetRotation::CSubnetRotation(const CSubnetRotation& other)
+    : m_HostAddresses(other.m_HostAddresses)
+{
+    std::lock_guard lock(other.m_SubnetLock);
+    m_dwSubnetBroadcasts = other.m_dwSubnetBroadcasts;
+    m_nSubnetCount = other.m_nSubnetCount;
+}
+
 std::uint32_t CSubnetRotation::PopSubnetBroadcast()
 {
     std::lock_guard lock(m_SubnetLock);

@@ -18,6 +18,9 @@ public:
 
     // `hostAddresses` empty: the computer's own addresses (platform::GetHostAddresses).
     explicit CSubnetRotation(HostAddressSource hostAddresses = {});
+    // The same source and the entries not yet taken, copied under the other's lock.
+    CSubnetRotation(const CSubnetRotation& other);
+    CSubnetRotation& operator=(const CSubnetRotation&) = delete;
 
     // The next subnet broadcast, refilling the rotation when it is used up; 255.255.255.255
     // when the computer has no address (the count is then -1, and the next take tries again).

@@ -7,8 +7,8 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "search/BroadcastPlan.h"
 #include "search/ControlIds.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/KeyRows.h"
@@ -30,23 +30,6 @@
 
 namespace
 {
-class CFixedSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
-    void SetCustomBroadcast(std::uint32_t) override {}
-    std::int32_t GetBroadcastMode() const override { return BROADCAST_STANDARD; }
-    void SetBroadcastMode(std::int32_t) override {}
-};
-
-// Counts Configure's writes of the mode.
-class CRecordingSettings final : public CFixedSettings
-{
-public:
-    void SetBroadcastMode(std::int32_t) override { ++m_nWrites; }
-    int m_nWrites = 0;
-};
-
 Qt::Key QtKeyOf(const keyrows::KeyRow& row)
 {
     switch (row.key)
@@ -114,7 +97,7 @@ void CDesktopKeysTests::keysInEachDialog()
 {
     QFETCH(int, row);
     const keyrows::KeyRow& key = keyrows::KEY_ROWS[row];
-    CRecordingSettings settings;
+    CBroadcastPlan settings; // the standard mode, as the settings dialog opens for it
     CUdpPeer peer(0);
     std::unique_ptr<CParvexDlg> main;
     std::unique_ptr<CTemplateDialog> other;
@@ -127,6 +110,8 @@ void CDesktopKeysTests::keysInEachDialog()
     CTemplateDialog* dialog = main ? main.get() : other.get();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
+    // The dialog has read the settings: Configure, if it runs, writes the standard mode back.
+    settings.SetBroadcastMode(BROADCAST_CUSTOM);
     dialog->GetDlgItem(key.nFocusId)->setFocus();
     QWidget* focus = QApplication::focusWidget();
     QCOMPARE(uitest::ControlIdOf(focus), key.nFocusId);
@@ -166,13 +151,15 @@ void CDesktopKeysTests::keysInEachDialog()
     {
         QCOMPARE(main->State()->IsWindowClosed(), closes);
         // Only a click of the search button asks the search to stop.
-        QCOMPARE(main->State()->GetStopSearch(), outcome == keyrows::KeyOutcome::ButtonClicked &&
-                                                     key.nFocusId == IDC_SEARCH_BUTTON);
+        QCOMPARE(main->State()->Session().GetStopSearch(),
+                 outcome == keyrows::KeyOutcome::ButtonClicked &&
+                     key.nFocusId == IDC_SEARCH_BUTTON);
     }
     // Configure wrote the settings only when it ran.
-    QCOMPARE(
-        settings.m_nWrites,
-        outcome == keyrows::KeyOutcome::ClosesAccepted && key.nDialog == keyrows::SETTINGS ? 1 : 0);
+    QCOMPARE(settings.GetBroadcastMode(),
+             outcome == keyrows::KeyOutcome::ClosesAccepted && key.nDialog == keyrows::SETTINGS
+                 ? BROADCAST_STANDARD
+                 : BROADCAST_CUSTOM);
 }
 
 void CDesktopKeysTests::listSelectionCannotBeCleared_data()
@@ -243,7 +230,7 @@ void CDesktopKeysTests::tabLeavesTheAddressFromAnyField()
     QFETCH(int, field);
     QFETCH(bool, backwards);
     QFETCH(int, focusId);
-    CFixedSettings main;
+    CBroadcastPlan main;
     CVPNDlg dialog(&main, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

@@ -88,9 +88,9 @@ void CParvexDlgTests::initialState()
                          IDC_SUBNET_MASK, IDC_GATEWAY, IDC_RESET_MAC})
         QVERIFY2(Text(*dlg, id).isEmpty(), qPrintable(QString("control %1").arg(id)));
     QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString("Stop Search"));
-    QCOMPARE(dlg->State()->GetBroadcastMode(), 2);
-    QCOMPARE(dlg->State()->GetCustomBroadcast(), 0xFFFFFFFFu);
-    QVERIFY(!dlg->State()->GetStopSearch());
+    QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);
+    QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
+    QVERIFY(!dlg->State()->Session().GetStopSearch());
     QCOMPARE(dlg->Actions()[0].kind, 1);
     QCOMPARE(dlg->Actions()[1].kind, 2);
     QVERIFY(dlg->Actions()[0].handler && dlg->Actions()[1].handler);
@@ -254,8 +254,8 @@ void CParvexDlgTests::menuAndButtonOpenTheDialogs()
     QCOMPARE(owner, dlg.get());
     // Esc closed the dialog, not the main window, and changed no setting.
     QVERIFY(dlg->isVisible());
-    QCOMPARE(dlg->State()->GetBroadcastMode(), 2);
-    QCOMPARE(dlg->State()->GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);
+    QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
 }
 
 void CParvexDlgTests::settingsDialogChangesTheSearch()
@@ -281,8 +281,8 @@ void CParvexDlgTests::settingsDialogChangesTheSearch()
         dlg->OnAdvanced();
         QVERIFY(watch.Fired());
     }
-    QCOMPARE(dlg->State()->GetBroadcastMode(), 2);
-    QCOMPARE(dlg->State()->GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);
+    QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
 
     // The next opening shows the old address again; now both broadcasts, with 10.77.0.200.
     QStringList shownFields;
@@ -301,8 +301,8 @@ void CParvexDlgTests::settingsDialogChangesTheSearch()
         QVERIFY(watch.Fired());
     }
     QCOMPARE(shownFields, (QStringList{"255", "255", "255", "255"}));
-    QCOMPARE(dlg->State()->GetBroadcastMode(), 4);
-    QCOMPARE(dlg->State()->GetCustomBroadcast(), 0x0A4D00C8u);
+    QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 4);
+    QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0x0A4D00C8u);
     // The running search takes the new mode from its next cycle on.
     QVERIFY(Serve(
         peer, {},

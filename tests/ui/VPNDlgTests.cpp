@@ -4,8 +4,8 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "search/BroadcastPlan.h"
 #include "support/SettingsRows.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/VPNDlg.h"
@@ -19,28 +19,6 @@
 
 namespace
 {
-// Records every write in order, so the test sees the address go in before the mode.
-class CRecordingSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override
-    {
-        m_dwAddress = address;
-        m_Writes << QString("address %1").arg(address);
-    }
-    std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override
-    {
-        m_nMode = mode;
-        m_Writes << QString("mode %1").arg(mode);
-    }
-
-    std::uint32_t m_dwAddress = 0xFFFFFFFF;
-    std::int32_t m_nMode = 2;
-    QStringList m_Writes;
-};
-
 QStringList Fields(const CIPAddressCtrl* control)
 {
     QStringList texts;
@@ -85,7 +63,7 @@ private slots:
 void CVPNDlgTests::firstOpening()
 {
     // The main window's values when the program has just started.
-    CRecordingSettings settings;
+    CBroadcastPlan settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -94,7 +72,8 @@ void CVPNDlgTests::firstOpening()
     QVERIFY(dialog.StandardBroadcastCheck()->isChecked());
     QCOMPARE(QApplication::focusWidget(), Configure(dialog));
     QVERIFY(!Configure(dialog)->isDefault());
-    QVERIFY(settings.m_Writes.isEmpty());
+    QCOMPARE(settings.GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(settings.GetBroadcastMode(), 2);
 }
 
 void CVPNDlgTests::openingTicksByMode_data()
@@ -108,9 +87,9 @@ void CVPNDlgTests::openingTicksByMode()
 {
     QFETCH(int, row);
     const settingsrows::OpeningRow& opening = settingsrows::OPENING_ROWS[row];
-    CRecordingSettings settings;
-    settings.m_nMode = opening.nMode;
-    settings.m_dwAddress = opening.dwAddress;
+    CBroadcastPlan settings;
+    settings.SetCustomBroadcast(opening.dwAddress);
+    settings.SetBroadcastMode(opening.nMode);
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QCOMPARE(dialog.CustomBroadcastCheck()->isChecked(), opening.bCustom);
@@ -132,13 +111,11 @@ void CVPNDlgTests::configureOutcome()
     const bool custom = configure.bCustom, standard = configure.bStandard;
     const QStringList typed = FieldsOf(configure.fields);
     const bool closes = configure.bAccepted;
-    QStringList writes;
-    for (const std::string& write : settingsrows::WritesOf(configure))
-        writes << QString::fromStdString(write);
 
-    CRecordingSettings settings;
-    settings.m_dwAddress = settingsrows::START_ADDRESS;
-    settings.m_nMode = settingsrows::START_MODE;
+    // The order of the writes is the window model's; the dialog shows what it leaves.
+    CBroadcastPlan settings;
+    settings.SetCustomBroadcast(settingsrows::START_ADDRESS);
+    settings.SetBroadcastMode(settingsrows::START_MODE);
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -171,9 +148,8 @@ void CVPNDlgTests::configureOutcome()
         &dialog);
     QTest::mouseClick(Configure(dialog), Qt::LeftButton);
 
-    QCOMPARE(settings.m_Writes, writes);
-    QCOMPARE(settings.m_nMode, configure.nMode);
-    QCOMPARE(settings.m_dwAddress, configure.dwAddress);
+    QCOMPARE(settings.GetBroadcastMode(), configure.nMode);
+    QCOMPARE(settings.GetCustomBroadcast(), configure.dwAddress);
     QCOMPARE(dialog.isVisible(), !closes);
     if (closes)
     {
@@ -196,7 +172,7 @@ void CVPNDlgTests::configureOutcome()
 // Enter and Esc in this dialog are rows of the shared key table (DesktopKeysTests).
 void CVPNDlgTests::closeBoxChangesNothing()
 {
-    CRecordingSettings settings;
+    CBroadcastPlan settings;
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -209,9 +185,8 @@ void CVPNDlgTests::closeBoxChangesNothing()
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(settings.m_Writes.isEmpty());
-    QCOMPARE(settings.m_dwAddress, 0xFFFFFFFFu);
-    QCOMPARE(settings.m_nMode, 2);
+    QCOMPARE(settings.GetCustomBroadcast(), 0xFFFFFFFFu);
+    QCOMPARE(settings.GetBroadcastMode(), 2);
 }
 
 PARVEX_UI_TEST(CVPNDlgTests);

@@ -87,13 +87,13 @@ void CDeviceListMenu::OnCommand(int command)
 void CDeviceListMenu::UpdateActions()
 {
     m_pCopyAction->setEnabled(m_pState->Window().GetSelectedDeviceLine() >= 0);
-    m_pExportAction->setEnabled(m_pState->HasDevices());
+    m_pExportAction->setEnabled(!m_pState->DeviceList().Empty());
 }
 
 void CDeviceListMenu::OnCopyDeviceDetails()
 {
     Device_Description device;
-    if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
+    if (!m_pState->DeviceList().CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     QApplication::clipboard()->setText(QString::fromUtf8(model::FormatDeviceDetails(device)));
 }
@@ -101,7 +101,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
 void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
-    const auto devices = m_pState->DeviceSnapshot();
+    const auto devices = m_pState->DeviceList().Snapshot();
     const QString path = m_ChooseExportPath(&m_Owner);
     if (path.isEmpty())
         return;

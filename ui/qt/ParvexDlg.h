@@ -2,7 +2,6 @@
 
 #include "actions/DeviceActions.h"
 #include "discovery/DiscoveryProtocol.h"
-#include "model/BroadcastSettings.h"
 #include "search/ParvexState.h"
 #include "ui/qt/TemplateDialog.h"
 
@@ -20,7 +19,7 @@ class QPushButton;
 // actions, the search button and the status line. It owns the state the workers share and
 // hands each user action to the core; the workers reach its controls only through its
 // window operations.
-class CParvexDlg : public CTemplateDialog, public model::CBroadcastSettings
+class CParvexDlg : public CTemplateDialog
 {
     Q_OBJECT
 
@@ -47,12 +46,6 @@ public:
     void OnExecute();
     void OnAdvanced();
     void OnResetDevice();
-
-    // CBroadcastSettings, for the settings dialog.
-    std::uint32_t GetCustomBroadcast() const override;
-    void SetCustomBroadcast(std::uint32_t address) override;
-    std::int32_t GetBroadcastMode() const override;
-    void SetBroadcastMode(std::int32_t mode) override;
 
     // OK and Cancel both end here: the window goes and no worker may reach it any more.
     void done(int result) override;

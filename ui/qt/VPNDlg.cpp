@@ -1,15 +1,15 @@
 #include "ui/qt/VPNDlg.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ProgramHelp.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
 
-CVPNDlg::CVPNDlg(model::CBroadcastSettings* mainDlg, QWidget* parent)
+CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg, QWidget* parent)
     : CTemplateDialog(model::VPNDialogTemplate(), parent), m_pMainDlg(mainDlg)
 {
     DoDataExchange();

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-namespace model
-{
-class CBroadcastSettings;
-}
+class CBroadcastPlan;
 class CIPAddressCtrl;
 class QCheckBox;
 
@@ -20,7 +17,7 @@ class CVPNDlg : public CTemplateDialog
 
 public:
     // `mainDlg` is the main window's settings; `parent` owns the dialog on screen.
-    CVPNDlg(model::CBroadcastSettings* mainDlg, QWidget* parent);
+    CVPNDlg(CBroadcastPlan* mainDlg, QWidget* parent);
 
     CIPAddressCtrl* AddressCtrl() const { return m_AddressCtrl; }
     QCheckBox* CustomBroadcastCheck() const { return m_CustomBroadcastCheck; }
@@ -35,7 +32,7 @@ private:
     void DoDataExchange();
 
     // Every later step reaches the main window's settings through this.
-    model::CBroadcastSettings* const m_pMainDlg;
+    CBroadcastPlan* const m_pMainDlg;
 
     std::uint32_t m_dwAddress = 0;
     QCheckBox* m_CustomBroadcastCheck = nullptr;

@@ -125,7 +125,7 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
     }
     const HMENU menu = ::CreatePopupMenu();
     const bool selected = m_pState->Window().GetSelectedDeviceLine() >= 0;
-    const bool listed = m_pState->HasDevices();
+    const bool listed = !m_pState->DeviceList().Empty();
     for (const model::DeviceListMenuItem& item : model::DeviceListMenuItems())
     {
         const bool enabled = item.nCommand == ID_COPY_DEVICE_DETAILS ? selected : listed;
@@ -155,7 +155,7 @@ bool CDeviceListMenu::OnCommand(int id)
 void CDeviceListMenu::OnCopyDeviceDetails()
 {
     Device_Description device;
-    if (!m_pState->CopyDevice(m_pState->Window().GetSelectedDeviceLine(), device))
+    if (!m_pState->DeviceList().CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
         return;
     // Lines for the clipboard end with CRLF.
     std::string lines;
@@ -185,7 +185,7 @@ void CDeviceListMenu::OnCopyDeviceDetails()
 void CDeviceListMenu::OnExportDeviceList()
 {
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
-    const auto devices = m_pState->DeviceSnapshot();
+    const auto devices = m_pState->DeviceList().Snapshot();
     const std::wstring path = m_ChooseExportPath(m_hOwner);
     if (path.empty())
         return;

@@ -244,12 +244,12 @@ void CParvexDlg::OnPaint()
 
 void CParvexDlg::OnSearchButtonClicked()
 {
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
 }
 
 void CParvexDlg::OnDeviceSelChange()
 {
-    m_pState->OnDeviceSelChange();
+    m_pState->View().OnDeviceSelChange();
 }
 
 void CParvexDlg::OnDblclkDeviceList()
@@ -264,33 +264,13 @@ void CParvexDlg::OnExecute()
 
 void CParvexDlg::OnAdvanced()
 {
-    CVPNDlg vpndlg(this);
+    CVPNDlg vpndlg(&m_pState->Plan());
     vpndlg.DoModal(m_hWnd);
 }
 
 void CParvexDlg::OnResetDevice()
 {
     actions::OnResetDevice(m_pState.get());
-}
-
-std::uint32_t CParvexDlg::GetCustomBroadcast() const
-{
-    return m_pState->GetCustomBroadcast();
-}
-
-void CParvexDlg::SetCustomBroadcast(std::uint32_t address)
-{
-    m_pState->SetCustomBroadcast(address);
-}
-
-std::int32_t CParvexDlg::GetBroadcastMode() const
-{
-    return m_pState->GetBroadcastMode();
-}
-
-void CParvexDlg::SetBroadcastMode(std::int32_t mode)
-{
-    m_pState->SetBroadcastMode(mode);
 }
 
 void CParvexDlg::OnOK()

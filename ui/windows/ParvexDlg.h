@@ -2,7 +2,6 @@
 
 #include "actions/DeviceActions.h"
 #include "discovery/DiscoveryProtocol.h"
-#include "model/BroadcastSettings.h"
 #include "search/ParvexState.h"
 #include "ui/windows/TemplateDialog.h"
 
@@ -16,7 +15,7 @@ class CWin32WindowOperations;
 // actions, the search button and the status line. It owns the state the workers share and
 // hands each user action to the core; the workers reach its controls only through its window
 // operations, which it cuts off before it goes.
-class CParvexDlg : public CTemplateDialog, public model::CBroadcastSettings
+class CParvexDlg : public CTemplateDialog
 {
 public:
     // Where the searches go; the defaults are the real ones, tests pass their own.
@@ -45,12 +44,6 @@ public:
     void OnResetDevice();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
-
-    // CBroadcastSettings, for the settings dialog.
-    std::uint32_t GetCustomBroadcast() const override;
-    void SetCustomBroadcast(std::uint32_t address) override;
-    std::int32_t GetBroadcastMode() const override;
-    void SetBroadcastMode(std::int32_t mode) override;
 
     bool PreTranslateMessage(MSG& msg) override;
 

@@ -1,11 +1,11 @@
 #include "ui/windows/VPNDlg.h"
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "ui/windows/TextConversion.h"
 
-CVPNDlg::CVPNDlg(model::CBroadcastSettings* mainDlg)
+CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg)
     : CTemplateDialog(model::VPNDialogTemplate()), m_pMainDlg(mainDlg)
 {
 }

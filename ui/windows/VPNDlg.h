@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-namespace model
-{
-class CBroadcastSettings;
-}
+class CBroadcastPlan;
 
 // The Advanced Search and VPN Settings dialog (template 129): the custom broadcast address in
 // the system's IPv4 address control, and which broadcasts the search sends. It changes the
@@ -15,7 +12,7 @@ class CBroadcastSettings;
 class CVPNDlg : public CTemplateDialog
 {
 public:
-    explicit CVPNDlg(model::CBroadcastSettings* mainDlg);
+    explicit CVPNDlg(CBroadcastPlan* mainDlg);
 
 protected:
     BOOL OnInitDialog() override;
@@ -26,7 +23,7 @@ private:
     void DoDataExchange();
 
     // Every later step reaches the main window's settings through this.
-    model::CBroadcastSettings* const m_pMainDlg;
+    CBroadcastPlan* const m_pMainDlg;
 
     std::uint32_t m_dwAddress = 0;
     HWND m_CustomBroadcastCheck = nullptr;

@@ -48,14 +48,14 @@ public:
     CRecordingWindow& Window() const { return *m_pWindow; }
 
     // A device as the search lists it: its entry and its line.
-    void List(const Device_Description& device) { m_pState->ListDevice(device); }
+    void List(const Device_Description& device) { m_pState->View().ListDevice(device); }
 
     // The moment the search has emptied the list but the window still shows its lines and
     // their selection.
     void EmptyListKeepingLines()
     {
         const auto shown = m_pWindow->Snapshot();
-        m_pState->ClearDeviceList();
+        m_pState->View().ClearDeviceList();
         for (const auto& line : shown.lines)
             m_pWindow->AddDeviceLine(line);
         m_pWindow->UserSelectLine(shown.selectedLine);

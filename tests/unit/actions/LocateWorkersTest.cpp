@@ -86,8 +86,8 @@ class LocateAcknowledged : public LocateTest, public ::testing::WithParamInterfa
 TEST_P(LocateAcknowledged, SendsTheRequestAndShowsTheBlinkingDevice)
 {
     const LocateRow& row = GetParam();
-    m_Main.State()->SetCustomBroadcast(row.custom);
-    m_Main.State()->SetBroadcastMode(row.mode);
+    m_Main.State()->Plan().SetCustomBroadcast(row.custom);
+    m_Main.State()->Plan().SetBroadcastMode(row.mode);
     ListAndSelect(kit::DeviceOfKind(0x0A0A0A0A, DEVICE_KIND_CORVANE, "not this one", "m0"));
     ListAndSelect(kit::DeviceOfKind(row.ipaddr, DEVICE_KIND_T5, row.desc, "m1"));
 
@@ -104,7 +104,7 @@ TEST_P(LocateAcknowledged, SendsTheRequestAndShowsTheBlinkingDevice)
     EXPECT_TRUE(NothingArrives()) << "one request per click";
     if (row.mode == BROADCAST_BOTH)
     {
-        EXPECT_EQ(m_Main.State()->SubnetRotation().GetSubnetCount(), 1)
+        EXPECT_EQ(m_Main.State()->Plan().SubnetRotation().GetSubnetCount(), 1)
             << "one take from the rotation";
     }
 }
@@ -260,13 +260,17 @@ TEST_F(LocateTest, LocateDeviceReturnsItsOutcome)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        m_Main.State()->SetCustomBroadcast(isolated::LOOPBACK);
-        m_Main.State()->SetBroadcastMode(row.mode);
+        m_Main.State()->Plan().SetCustomBroadcast(isolated::LOOPBACK);
+        m_Main.State()->Plan().SetBroadcastMode(row.mode);
         ActionResult result;
         if (row.noNetwork)
         {
             const std::string problem = RunInEmptyNetwork(
-                [&] { result = actions::LocateDevice(*m_Main.State(), 0x0A000001); });
+                [&]
+                {
+                    result = actions::LocateDevice(m_Main.State()->Plan(),
+                                                   m_Main.State()->DiscoveryPort(), 0x0A000001);
+                });
             if (problem == NO_EMPTY_NETWORK_HERE)
                 continue;
             ASSERT_EQ(problem, "");
@@ -282,7 +286,8 @@ TEST_F(LocateTest, LocateDeviceReturnsItsOutcome)
                     if (row.echo)
                         m_Devices.Echo(*request);
                 });
-            result = actions::LocateDevice(*m_Main.State(), 0x0A000001);
+            result = actions::LocateDevice(m_Main.State()->Plan(), m_Main.State()->DiscoveryPort(),
+                                           0x0A000001);
             device.join();
         }
         EXPECT_EQ(result.outcome, row.outcome);

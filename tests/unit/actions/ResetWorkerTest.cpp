@@ -157,8 +157,8 @@ std::vector<ResetRun> RunsOfEveryRow()
 void PrepareWindow(const ResetRun& run)
 {
     CParvexState* state = run.main->State();
-    state->SetCustomBroadcast(run.row.custom);
-    state->SetBroadcastMode(run.row.mode);
+    state->Plan().SetCustomBroadcast(run.row.custom);
+    state->Plan().SetBroadcastMode(run.row.mode);
     run.main->Window().UserTypeText(IDC_RESET_MAC, run.row.typed);
 }
 
@@ -221,13 +221,13 @@ TEST_F(ResetTest, SendsWhatWasTypedAndShowsTheOutcomeAfterThePause)
         }
         if (row.mode == BROADCAST_BOTH)
         {
-            EXPECT_EQ(run.main->State()->SubnetRotation().GetSubnetCount(), row.sent ? 1 : 0)
+            EXPECT_EQ(run.main->State()->Plan().SubnetRotation().GetSubnetCount(), row.sent ? 1 : 0)
                 << "a refused text takes no destination";
         }
 
         EXPECT_EQ(run.main->Window().Lines(), std::vector<std::string>{"TSQ:  Press line 3"});
         EXPECT_EQ(run.main->Window().SelectedLine(), 0);
-        EXPECT_EQ(run.main->State()->DeviceSnapshot().size(), 1u);
+        EXPECT_EQ(run.main->State()->DeviceList().Snapshot().size(), 1u);
         EXPECT_EQ(run.main->Window().Text(IDC_RESET_MAC), row.typed);
     }
 }
@@ -283,9 +283,13 @@ TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
             [&, i, state, mac]
             {
                 if (runs[i].row.noNetwork)
-                    RunInEmptyNetwork([&] { results[i] = actions::ResetDevice(*state, mac); });
+                    RunInEmptyNetwork(
+                        [&] {
+                            results[i] =
+                                actions::ResetDevice(state->Plan(), state->DiscoveryPort(), mac);
+                        });
                 else
-                    results[i] = actions::ResetDevice(*state, mac);
+                    results[i] = actions::ResetDevice(state->Plan(), state->DiscoveryPort(), mac);
             });
     }
     for (auto& thread : threads)
@@ -313,7 +317,8 @@ TEST_F(ResetTest, ResetDeviceReturnsItsOutcome)
         }
         if (row.mode == BROADCAST_BOTH)
         {
-            EXPECT_EQ(runs[i].main->State()->SubnetRotation().GetSubnetCount(), row.sent ? 1 : 0)
+            EXPECT_EQ(runs[i].main->State()->Plan().SubnetRotation().GetSubnetCount(),
+                      row.sent ? 1 : 0)
                 << "a refused text takes no destination";
         }
     }

@@ -1,6 +1,6 @@
-#include "model/BroadcastSettings.h"
 #include "model/KeyRules.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "search/BroadcastTargets.h"
 #include "support/KeyRows.h"
 #include "support/NamedRows.h"
@@ -15,18 +15,18 @@ namespace
 {
 using ::PrintTo;
 
-// The main window's settings as the dialog writes them, in order.
-class CSettingsLog final : public model::CBroadcastSettings
+// The broadcast settings as Configure leaves them, and its writes in order.
+class CSettingsLog
 {
 public:
-    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override
+    std::uint32_t GetCustomBroadcast() const { return m_dwAddress; }
+    void SetCustomBroadcast(std::uint32_t address)
     {
         m_dwAddress = address;
         writes.push_back("address " + std::to_string(address));
     }
-    std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override
+    std::int32_t GetBroadcastMode() const { return m_nMode; }
+    void SetBroadcastMode(std::int32_t mode)
     {
         m_nMode = mode;
         writes.push_back("mode " + std::to_string(mode));
@@ -54,6 +54,14 @@ TEST_P(SettingsOutcomeRows, DecidedAndWrittenAddressBeforeMode)
     EXPECT_EQ(settings.m_nMode, row.nMode);
     EXPECT_EQ(settings.m_dwAddress, row.dwAddress);
     EXPECT_EQ(settings.writes, settingsrows::WritesOf(row));
+
+    // The same on the main window's own plan.
+    CBroadcastPlan plan;
+    plan.SetCustomBroadcast(settingsrows::START_ADDRESS);
+    plan.SetBroadcastMode(settingsrows::START_MODE);
+    model::ApplySettingsOutcome(outcome, plan);
+    EXPECT_EQ(plan.GetBroadcastMode(), row.nMode);
+    EXPECT_EQ(plan.GetCustomBroadcast(), row.dwAddress);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configure, SettingsOutcomeRows,

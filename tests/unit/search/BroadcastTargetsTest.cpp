@@ -1,6 +1,7 @@
 #include "SearchTesting.h"
 
 #include "platform/HostAddresses.h"
+#include "search/BroadcastPlan.h"
 #include "search/BroadcastTargets.h"
 #include "support/NamedRows.h"
 
@@ -23,11 +24,6 @@ constexpr std::uint32_t IP_10_0_0_7 = 0x0A000007;
 constexpr std::uint32_t BC_10_0_0 = 0x0A0000FF;
 constexpr std::uint32_t CUSTOM = 0xAC1000FF; // 172.16.0.255
 
-std::shared_ptr<CParvexState> MakeState(CHostList& hosts)
-{
-    return CParvexState::Create(std::make_shared<CRecordingWindow>(), hosts.Source());
-}
-
 struct PatternRow
 {
     const char* name;
@@ -46,15 +42,15 @@ TEST_P(SearchAddressPattern, DestinationsOfSuccessiveAttempts)
 {
     const PatternRow& row = GetParam();
     CHostList hosts(row.hosts);
-    const auto state = MakeState(hosts);
+    CBroadcastPlan plan(hosts.Source());
     if (row.custom != 0)
-        state->SetCustomBroadcast(row.custom);
-    state->SetBroadcastMode(row.mode);
+        plan.SetCustomBroadcast(row.custom);
+    plan.SetBroadcastMode(row.mode);
 
     std::vector<std::uint32_t> destinations;
     for (std::int32_t attempt = 0; attempt < static_cast<std::int32_t>(row.destinations.size());
          ++attempt)
-        destinations.push_back(GetSearchAddress(attempt, state.get()));
+        destinations.push_back(GetSearchAddress(attempt, plan));
 
     EXPECT_EQ(destinations, row.destinations);
     EXPECT_EQ(hosts.Calls(), row.addressLookups);
@@ -109,16 +105,15 @@ TEST_P(RefillRules, OneFillTakenFromItsEnd)
 {
     const RefillRow& row = GetParam();
     CHostList hosts(row.hosts);
-    const auto state = MakeState(hosts);
+    CBroadcastPlan plan(hosts.Source());
 
-    EXPECT_EQ(state->SubnetRotation().RefillSubnetBroadcasts(), row.filled);
-    ASSERT_EQ(state->SubnetRotation().GetSubnetCount(),
-              static_cast<std::int32_t>(row.takes.size()));
+    EXPECT_EQ(plan.SubnetRotation().RefillSubnetBroadcasts(), row.filled);
+    ASSERT_EQ(plan.SubnetRotation().GetSubnetCount(), static_cast<std::int32_t>(row.takes.size()));
     std::vector<std::uint32_t> takes;
     for (std::size_t i = 0; i < row.takes.size(); ++i)
-        takes.push_back(state->SubnetRotation().PopSubnetBroadcast());
+        takes.push_back(plan.SubnetRotation().PopSubnetBroadcast());
     EXPECT_EQ(takes, row.takes);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 0);
     EXPECT_EQ(hosts.Calls(), 1);
 }
 
@@ -172,27 +167,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SubnetRotation, EmptyRefillLeavesMinusOneAndEveryTakeTriesAgain)
 {
     CHostList hosts;
-    const auto state = MakeState(hosts);
+    CBroadcastPlan plan(hosts.Source());
     for (int take = 1; take <= 3; ++take)
     {
-        EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), ALL) << "take " << take;
-        EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), -1) << "take " << take;
+        EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), ALL) << "take " << take;
+        EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), -1) << "take " << take;
         EXPECT_EQ(hosts.Calls(), take);
     }
     // An address that appears meanwhile counts from the next take on.
     hosts.Set({IP_10_0_0_7});
-    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_10_0_0);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), BC_10_0_0);
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 0);
 }
 
 TEST(SubnetRotation, AddressesGainedMidRotationCountFromTheNextRefill)
 {
     CHostList hosts({IP_10_0_0_7, IP_192_168_1_10});
-    const auto state = MakeState(hosts);
-    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_192_168_1);
+    CBroadcastPlan plan(hosts.Source());
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), BC_192_168_1);
     hosts.Set({0x0B000001});
-    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), BC_10_0_0); // still the old fill
-    EXPECT_EQ(state->SubnetRotation().PopSubnetBroadcast(), 0x0B0000FFu);
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), BC_10_0_0); // still the old fill
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), 0x0B0000FFu);
     EXPECT_EQ(hosts.Calls(), 2);
 }
 
@@ -204,16 +199,16 @@ TEST(SubnetRotation, ResetStyleTakeInModeFourShiftsTheSearchRotation)
     auto searchTakes = [&](bool withReset)
     {
         CHostList hosts(addresses);
-        const auto state = MakeState(hosts);
-        state->SetCustomBroadcast(CUSTOM);
-        state->SetBroadcastMode(BROADCAST_BOTH);
+        CBroadcastPlan plan(hosts.Source());
+        plan.SetCustomBroadcast(CUSTOM);
+        plan.SetBroadcastMode(BROADCAST_BOTH);
         std::vector<std::uint32_t> subnetTakes;
         for (std::int32_t attempt = 0; attempt <= 6; attempt += 3)
         {
-            subnetTakes.push_back(GetSearchAddress(attempt, state.get()));
+            subnetTakes.push_back(GetSearchAddress(attempt, plan));
             if (withReset && attempt == 0)
             {
-                EXPECT_EQ(GetSearchAddress(0, state.get()), 0x0A0001FFu) << "the reset's take";
+                EXPECT_EQ(GetSearchAddress(0, plan), 0x0A0001FFu) << "the reset's take";
             }
         }
         return subnetTakes;
@@ -226,7 +221,7 @@ TEST(SubnetRotation, ConcurrentTakesShareOneFillWithoutRepeats)
 {
     const std::vector<std::uint32_t> addresses = Range(0x0A000001, MAX_SUBNET_BROADCASTS, 0x100);
     CHostList hosts(addresses);
-    const auto state = MakeState(hosts);
+    CBroadcastPlan plan(hosts.Source());
     constexpr int THREADS = 4;
     constexpr int TAKES = MAX_SUBNET_BROADCASTS / THREADS;
     std::vector<std::vector<std::uint32_t>> taken(THREADS);
@@ -236,7 +231,7 @@ TEST(SubnetRotation, ConcurrentTakesShareOneFillWithoutRepeats)
             [&, t]
             {
                 for (int i = 0; i < TAKES; ++i)
-                    taken[t].push_back(state->SubnetRotation().PopSubnetBroadcast());
+                    taken[t].push_back(plan.SubnetRotation().PopSubnetBroadcast());
             });
     for (auto& thread : threads)
         thread.join();
@@ -247,44 +242,70 @@ TEST(SubnetRotation, ConcurrentTakesShareOneFillWithoutRepeats)
     const auto expected = Range(0x0A0000FF, MAX_SUBNET_BROADCASTS, 0x100);
     EXPECT_EQ(all, std::multiset<std::uint32_t>(expected.begin(), expected.end()));
     EXPECT_EQ(hosts.Calls(), 1);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 0);
 }
 
 TEST(BroadcastSettings, InitialValuesAndChanges)
 {
     CHostList hosts;
-    const auto state = MakeState(hosts);
-    EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_STANDARD);
-    EXPECT_EQ(state->GetCustomBroadcast(), ALL);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
+    CBroadcastPlan plan(hosts.Source());
+    EXPECT_EQ(plan.GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(plan.GetCustomBroadcast(), ALL);
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 0);
 
-    state->SetCustomBroadcast(0xC0A80AFF);
-    state->SetBroadcastMode(BROADCAST_CUSTOM);
-    EXPECT_EQ(state->GetCustomBroadcast(), 0xC0A80AFFu);
-    EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_CUSTOM);
-    EXPECT_EQ(GetSearchAddress(5, state.get()), 0xC0A80AFFu);
-    state->SetBroadcastMode(BROADCAST_BOTH);
-    EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_BOTH);
+    plan.SetCustomBroadcast(0xC0A80AFF);
+    plan.SetBroadcastMode(BROADCAST_CUSTOM);
+    EXPECT_EQ(plan.GetCustomBroadcast(), 0xC0A80AFFu);
+    EXPECT_EQ(plan.GetBroadcastMode(), BROADCAST_CUSTOM);
+    EXPECT_EQ(GetSearchAddress(5, plan), 0xC0A80AFFu);
+    plan.SetBroadcastMode(BROADCAST_BOTH);
+    EXPECT_EQ(plan.GetBroadcastMode(), BROADCAST_BOTH);
+}
+
+// The window's opening puts every value back, and a copy (the command line's, taken from its
+// settings) goes on from where its original was without touching it.
+TEST(BroadcastSettings, ResetRestoresTheOpeningValuesAndACopyGoesItsOwnWay)
+{
+    CHostList hosts({IP_10_0_0_7, IP_192_168_1_10});
+    CBroadcastPlan plan(hosts.Source());
+    plan.SetCustomBroadcast(CUSTOM);
+    plan.SetBroadcastMode(BROADCAST_BOTH);
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), BC_192_168_1);
+
+    CBroadcastPlan copy = plan;
+    EXPECT_EQ(copy.GetBroadcastMode(), BROADCAST_BOTH);
+    EXPECT_EQ(copy.GetCustomBroadcast(), CUSTOM);
+    EXPECT_EQ(copy.SubnetRotation().PopSubnetBroadcast(), BC_10_0_0) << "the rest of the fill";
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 1) << "the original keeps its entry";
+
+    plan.Reset();
+    EXPECT_EQ(plan.GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(plan.GetCustomBroadcast(), ALL);
+    EXPECT_EQ(plan.SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_EQ(copy.GetBroadcastMode(), BROADCAST_BOTH) << "the copy is not reset with it";
+    EXPECT_EQ(hosts.Calls(), 1);
+    EXPECT_EQ(plan.SubnetRotation().PopSubnetBroadcast(), BC_192_168_1) << "a fresh fill";
+    EXPECT_EQ(hosts.Calls(), 2);
 }
 
 TEST(BroadcastSettings, ModesOtherThanOneTwoFourAreRefused)
 {
     CHostList hosts;
-    const auto state = MakeState(hosts);
-    state->SetBroadcastMode(BROADCAST_CUSTOM);
+    CBroadcastPlan plan(hosts.Source());
+    plan.SetBroadcastMode(BROADCAST_CUSTOM);
     for (const std::int32_t mode : {0, 3, 5, -1, 8})
     {
-        state->SetBroadcastMode(mode);
-        EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_CUSTOM) << "mode " << mode;
+        plan.SetBroadcastMode(mode);
+        EXPECT_EQ(plan.GetBroadcastMode(), BROADCAST_CUSTOM) << "mode " << mode;
     }
 }
 
-// Without a source of its own the state reads the computer's interfaces.
+// Without a source of its own the plan reads the computer's interfaces.
 TEST(SubnetRotation, DefaultSourceIsTheComputersOwnAddresses)
 {
-    const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
+    CBroadcastPlan plan;
     const auto own = platform::GetHostAddresses();
-    const std::uint32_t taken = state->SubnetRotation().PopSubnetBroadcast();
+    const std::uint32_t taken = plan.SubnetRotation().PopSubnetBroadcast();
     if (own.empty())
     {
         EXPECT_EQ(taken, ALL);
@@ -340,12 +361,12 @@ TEST(AttemptsToReachEveryTarget, AreTheFewestThatReachEveryDestinationOfTheMode)
         for (const std::int32_t count : {attempts - 1, attempts})
         {
             CHostList hosts(addresses);
-            const auto state = MakeState(hosts);
-            state->SetCustomBroadcast(CUSTOM);
-            state->SetBroadcastMode(row.mode);
+            CBroadcastPlan plan(hosts.Source());
+            plan.SetCustomBroadcast(CUSTOM);
+            plan.SetBroadcastMode(row.mode);
             std::set<std::uint32_t> reached;
             for (std::int32_t attempt = 0; attempt < count; ++attempt)
-                reached.insert(GetSearchAddress(attempt, state.get()));
+                reached.insert(GetSearchAddress(attempt, plan));
             EXPECT_EQ(reached == wanted, count == attempts)
                 << row.name << " after " << count << " attempts";
         }

@@ -21,7 +21,7 @@ struct Fixture
     void List(const std::vector<Device_Description>& devices)
     {
         for (const auto& device : devices)
-            ASSERT_EQ(state->ListDevice(device), ListChange::Appended);
+            ASSERT_EQ(state->View().ListDevice(device), ListChange::Appended);
     }
     // The calls logged from entry `from` on.
     std::vector<std::string> LogFrom(std::size_t from) const
@@ -54,7 +54,7 @@ TEST_P(ShowDetails, SevenControlsInOrder)
     f.List({MakeDevice(0x01010101, "first"), row.device});
     const std::size_t mark = f.window->Log().size();
 
-    f.state->ShowDeviceDetails(1);
+    f.state->View().ShowDeviceDetails(1);
 
     EXPECT_EQ(f.LogFrom(mark), row.calls);
 }
@@ -97,10 +97,10 @@ TEST_P(BlankDetails, AllSevenEmptyCaptionIncluded)
 {
     Fixture f;
     f.List({MakeDevice(0x0A010203, "a"), MakeDevice(0x0A010204, "b")});
-    f.state->ShowDeviceDetails(0);
+    f.state->View().ShowDeviceDetails(0);
     const std::size_t mark = f.window->Log().size();
 
-    f.state->ShowDeviceDetails(GetParam().index);
+    f.state->View().ShowDeviceDetails(GetParam().index);
 
     EXPECT_EQ(f.LogFrom(mark), BLANKING);
     for (const int id : {IDC_IP_ADDRESS, IDC_MAC_ADDRESS, IDC_DEVICE_TYPE, IDC_SERIAL_NUMBER,
@@ -120,7 +120,7 @@ TEST(DeviceSelChange, ShowsTheEntryOfTheSelectedLine)
     f.List({MakeDevice(0x0A000001, "aa", "First"), second, MakeDevice(0x0A000003, "cc")});
     f.window->UserSelectLine(1);
 
-    f.state->OnDeviceSelChange();
+    f.state->View().OnDeviceSelChange();
 
     EXPECT_EQ(f.window->Text(IDC_IP_ADDRESS), "10.0.0.2");
     EXPECT_EQ(f.window->Text(IDC_MAC_ADDRESS), "bb");
@@ -134,11 +134,11 @@ TEST(DeviceSelChange, NoSelectedLineBlanksTheDetails)
 {
     Fixture f;
     f.List({MakeDevice(0x0A000001, "aa")});
-    f.state->ShowDeviceDetails(0);
+    f.state->View().ShowDeviceDetails(0);
     f.window->UserSelectLine(-1);
     const std::size_t mark = f.window->Log().size();
 
-    f.state->OnDeviceSelChange();
+    f.state->View().OnDeviceSelChange();
 
     std::vector<std::string> expected{"GetSelectedDeviceLine"};
     expected.insert(expected.end(), BLANKING.begin(), BLANKING.end());
@@ -150,26 +150,26 @@ TEST(ClearDeviceList, EmptiesListLinesCountAndDetailsLinesFirst)
     Fixture f;
     f.List({MakeDevice(0x0A000001, "aa"), MakeDevice(0x0A000002, "bb")});
     f.window->SelectDeviceLine(1);
-    f.state->ShowDeviceDetails(1);
+    f.state->View().ShowDeviceDetails(1);
     // Until the lines are gone, every line must still find its entry.
     std::size_t entriesAtReset = 0;
     f.window->SetObserver(
         [&](const std::string& call, bool applied, const CRecordingWindow::State&)
         {
             if (call == "ResetDeviceLines" && !applied)
-                entriesAtReset = f.state->DeviceSnapshot().size();
+                entriesAtReset = f.state->DeviceList().Snapshot().size();
         });
     const std::size_t mark = f.window->Log().size();
 
-    ClearDeviceList(f.state.get());
+    f.state->View().ClearDeviceList();
 
     f.window->SetObserver({});
     std::vector<std::string> expected{"ResetDeviceLines"};
     expected.insert(expected.end(), BLANKING.begin(), BLANKING.end());
     EXPECT_EQ(f.LogFrom(mark), expected);
     EXPECT_EQ(entriesAtReset, 2u);
-    EXPECT_FALSE(f.state->HasDevices());
-    EXPECT_EQ(f.state->DeviceCount(), 0);
+    EXPECT_TRUE(f.state->DeviceList().Empty());
+    EXPECT_EQ(f.state->View().DeviceCount(), 0);
     EXPECT_TRUE(f.window->Lines().empty());
     EXPECT_EQ(f.window->SelectedLine(), -1);
 }

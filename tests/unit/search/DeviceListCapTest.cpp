@@ -260,9 +260,9 @@ TEST_F(CappedSearch, FullListTurnsNewDevicesAwayWithTheTextOnceEachCycleAndKnown
     EXPECT_EQ(std::vector<std::string>(log.begin() + 8 + 13, log.end()),
               (std::vector<std::string>{SEARCHING, SEARCHING, FULL}));
     EXPECT_EQ(m_pWindow->Lines(), TWO_LINES);
-    EXPECT_EQ(m_pState->DeviceSnapshot().size(), SMALL_CAP);
+    EXPECT_EQ(m_pState->DeviceList().Snapshot().size(), SMALL_CAP);
     EXPECT_EQ(m_pWindow->SelectedLine(), 0);
-    EXPECT_EQ(m_pState->DeviceCount(), 2);
+    EXPECT_EQ(m_pState->View().DeviceCount(), 2);
 }
 
 TEST_F(CappedSearch, ConflictAtTheCapIsTurnedAwayLikeANewDeviceAndTheListStays)
@@ -301,7 +301,7 @@ TEST_F(CappedSearch, DevicesTurnedAwayAfterAStopClickShowTheTextAndTheSearchStil
     ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 1, 5s));
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 4, 5s)) << "the second request went out";
 
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 6s));
     ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
 

@@ -79,16 +79,16 @@ TEST(MarkedSelection, HandlerShowsDetailsThenTheMarksText)
     CHostList hosts;
     auto state = CParvexState::Create(window, hosts.Source());
     for (const auto& reply : {LOCAL, UNIT_A, UNIT_B})
-        state->ListDevice(reply);
+        state->View().ListDevice(reply);
     const int marked = 2;
     for (const int line : {0, marked})
     {
         SCOPED_TRACE(line);
         window->SelectDeviceLine(line);
         window->SetDlgItemText(IDC_STATUS, "before");
-        state->OnDeviceSelChange();
+        state->View().OnDeviceSelChange();
         Device_Description shown;
-        ASSERT_TRUE(state->CopyDevice(line, shown));
+        ASSERT_TRUE(state->DeviceList().CopyEntry(line, shown));
         EXPECT_EQ(window->Text(IDC_DETAILS_CAPTION), "Device Details:  " + shown.desc);
         EXPECT_EQ(window->Text(IDC_STATUS),
                   line == marked ? "10.77.0.50 is used by 02:00:00:00:00:02 and "

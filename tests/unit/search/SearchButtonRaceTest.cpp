@@ -87,18 +87,18 @@ TEST_P(SearchButtonRace, AClickOnStartSearchIsNeverLost)
     auto window = std::make_shared<CClickAfterWindow>(shown, GetParam().clickAfter);
     auto state = CParvexState::Create(
         window, [] { return std::vector<std::uint32_t>{}; }, watcher.Port());
-    window->Arm([&state] { state->OnSearchButtonClicked(); });
+    window->Arm([&state] { state->Session().OnSearchButtonClicked(); });
 
     state->OnInitDialog();
     ASSERT_TRUE(watcher.WaitForRequests(1, 5s));
-    state->OnSearchButtonClicked(); // stop; the worker ends after its 2 s wait
+    state->Session().OnSearchButtonClicked(); // stop; the worker ends after its 2 s wait
 
     // The search the click asked for runs: a second request goes out, the button offers a
     // stop and the status shows the search, not its end.
     EXPECT_TRUE(watcher.WaitForRequests(2, 8s)) << "the click started no search";
     ASSERT_TRUE(shown->WaitForCall(BUTTON_STOP, 1, 5s));
-    EXPECT_TRUE(state->IsSearchRunning());
-    EXPECT_FALSE(state->GetStopSearch());
+    EXPECT_TRUE(state->Session().IsSearchRunning());
+    EXPECT_FALSE(state->Session().GetStopSearch());
     EXPECT_EQ(shown->Text(IDC_SEARCH_BUTTON), "Stop Search");
     const auto log = shown->Log();
     const auto start = std::find(log.begin(), log.end(), BUTTON_START);

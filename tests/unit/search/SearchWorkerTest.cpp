@@ -120,7 +120,7 @@ protected:
     {
         std::vector<std::string> entries;
         ListedDevice listed;
-        for (std::int32_t k = 0; m_pState->CopyListedDevice(k, listed); ++k)
+        for (std::int32_t k = 0; m_pState->DeviceList().CopyListed(k, listed); ++k)
             entries.push_back(DeviceLine(listed));
         for (std::size_t k = 0; k < shown.lines.size(); ++k)
         {
@@ -146,19 +146,19 @@ TEST_F(SearchWorker, OpeningListsDevicesInArrivalOrderFirstSelectedEachOnce)
     CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
     CFakeDevice& subnet = Device(isolated::SUBNET_BROADCAST, {});
     // Settings left over from before the window opened, which the opening resets.
-    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
-    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+    m_pState->Plan().SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_BOTH);
     m_Hosts.Set({isolated::HOST_ADDRESS, isolated::HOST_ADDRESS});
-    m_pState->SubnetRotation().PopSubnetBroadcast();
-    ASSERT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 1);
+    m_pState->Plan().SubnetRotation().PopSubnetBroadcast();
+    ASSERT_EQ(m_pState->Plan().SubnetRotation().GetSubnetCount(), 1);
 
     m_pState->OnInitDialog();
 
-    EXPECT_FALSE(m_pState->GetStopSearch());
-    EXPECT_TRUE(m_pState->IsSearchRunning());
-    EXPECT_EQ(m_pState->GetBroadcastMode(), BROADCAST_STANDARD);
-    EXPECT_EQ(m_pState->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(m_pState->SubnetRotation().GetSubnetCount(), 0)
+    EXPECT_FALSE(m_pState->Session().GetStopSearch());
+    EXPECT_TRUE(m_pState->Session().IsSearchRunning());
+    EXPECT_EQ(m_pState->Plan().GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(m_pState->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pState->Plan().SubnetRotation().GetSubnetCount(), 0)
         << "attempt 0 of mode 2 takes no subnet";
 
     // Once the third cycle begins, the second cycle's replies have all been merged.
@@ -257,7 +257,7 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressReplacesItsOldEntryInTheSameCycl
     EXPECT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
     EXPECT_EQ(m_pWatcher->Requests(), 2) << "listed anew by the cycle of its new address";
     Device_Description entry;
-    ASSERT_TRUE(m_pState->CopyDevice(0, entry));
+    ASSERT_TRUE(m_pState->DeviceList().CopyEntry(0, entry));
     EXPECT_EQ(entry.ipaddr, 0x0A4D0020u);
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 6, 5s));
     EXPECT_EQ(m_pWindow->Snapshot().Count("ResetDeviceLines"), 2) << "settled";
@@ -270,20 +270,20 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     m_pState->OnInitDialog();
     ASSERT_TRUE(m_pWindow->WaitForText(IDC_DETAILS_CAPTION, "Device Details:  Only", 5s));
 
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
     const auto clicked = Clock::now();
-    EXPECT_TRUE(m_pState->GetStopSearch());
-    EXPECT_TRUE(m_pState->IsSearchRunning()) << "still in its cycle";
+    EXPECT_TRUE(m_pState->Session().GetStopSearch());
+    EXPECT_TRUE(m_pState->Session().IsSearchRunning()) << "still in its cycle";
     EXPECT_EQ(m_pWindow->Text(IDC_STATUS), "Busy Ending Search...Please Wait");
     EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Stop Search");
     // A second click while it ends starts nothing and keeps saying so.
-    m_pState->OnSearchButtonClicked();
-    EXPECT_TRUE(m_pState->GetStopSearch());
+    m_pState->Session().OnSearchButtonClicked();
+    EXPECT_TRUE(m_pState->Session().GetStopSearch());
 
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 5s));
     const auto ended = Clock::now();
     ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
-    EXPECT_FALSE(m_pState->IsSearchRunning());
+    EXPECT_FALSE(m_pState->Session().IsSearchRunning());
     EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
     EXPECT_LT(ended - clicked, 4s);
     auto log = m_pWindow->Log();
@@ -296,9 +296,9 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
 
     const std::size_t mark = log.size();
-    m_pState->OnSearchButtonClicked();
-    EXPECT_FALSE(m_pState->GetStopSearch());
-    EXPECT_TRUE(m_pState->IsSearchRunning());
+    m_pState->Session().OnSearchButtonClicked();
+    EXPECT_FALSE(m_pState->Session().GetStopSearch());
+    EXPECT_TRUE(m_pState->Session().IsSearchRunning());
     ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Only", 2, 5s));
     log = m_pWindow->Log();
     std::vector<std::string> restart(log.begin() + static_cast<std::ptrdiff_t>(mark), log.end());
@@ -324,13 +324,13 @@ void OpenInEmptyNetwork(CParvexState& state)
 TEST_F(SearchWorker, EverySendFailing_PauseAttemptMovesOnAndStopEndsAfterThePause)
 {
     RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
-    ASSERT_TRUE(m_pState->IsSearchRunning());
+    ASSERT_TRUE(m_pState->Session().IsSearchRunning());
 
     ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 1, 3s));
     EXPECT_EQ(m_Hosts.Calls(), 0) << "attempt 0 goes to 255.255.255.255";
     ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 2, 9s));
     EXPECT_EQ(m_Hosts.Calls(), 1) << "attempt 1 took a subnet broadcast";
-    m_pState->OnSearchButtonClicked();
+    m_pState->Session().OnSearchButtonClicked();
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 8s));
 
     const auto shown = m_pWindow->Snapshot();
@@ -353,7 +353,7 @@ TEST_F(SearchWorker, EverySendFailing_PauseAttemptMovesOnAndStopEndsAfterThePaus
 TEST_F(SearchWorker, CloseDuringThePauseEndsTheWorkerAtOnceWithoutReachingTheWindow)
 {
     RUN_IN_EMPTY_NETWORK([this] { OpenInEmptyNetwork(*m_pState); });
-    ASSERT_TRUE(m_pState->IsSearchRunning());
+    ASSERT_TRUE(m_pState->Session().IsSearchRunning());
     ASSERT_TRUE(m_pWindow->WaitForCall(NO_NETWORK, 1, 3s));
 
     const auto closed = Clock::now();
@@ -380,7 +380,7 @@ TEST_F(SearchWorker, CloseWhileWaitingForRepliesEndsAtTheNextReplyWithoutMerging
     ASSERT_TRUE(m_pState->Workers().WaitForAll(3s));
     EXPECT_LT(Clock::now() - closed, 1500ms) << "ended on the reply, not at the 2 s time-out";
     EXPECT_EQ(m_pWindow->Log(), log);
-    EXPECT_EQ(m_pState->DeviceSnapshot().size(), 1u);
+    EXPECT_EQ(m_pState->DeviceList().Snapshot().size(), 1u);
 }
 
 TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt)
@@ -392,8 +392,8 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     ASSERT_TRUE(allOnes.WaitForRequests(1, 3s));
 
     // As the settings dialog does: the address first, then the mode.
-    m_pState->SetCustomBroadcast(isolated::LOOPBACK);
-    m_pState->SetBroadcastMode(BROADCAST_BOTH);
+    m_pState->Plan().SetCustomBroadcast(isolated::LOOPBACK);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_BOTH);
 
     // Attempt 1 of mode 4 goes to the custom address; attempt 0 would have taken a subnet.
     ASSERT_TRUE(custom.WaitForRequests(1, 5s));
@@ -401,7 +401,7 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
     EXPECT_EQ(allOnes.Requests(), 1);
     EXPECT_EQ(m_Hosts.Calls(), 0);
 
-    m_pState->SetBroadcastMode(BROADCAST_CUSTOM);
+    m_pState->Plan().SetBroadcastMode(BROADCAST_CUSTOM);
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING_CUSTOM, 2, 5s));
     ASSERT_TRUE(custom.WaitForRequests(2, 3s));
     EXPECT_EQ(StatusesShown(m_pWindow->Snapshot()),
@@ -461,7 +461,7 @@ protected:
         parameters.port = m_nPort;
         parameters.mode = [] { return BROADCAST_STANDARD; };
         parameters.destination = [this](std::int32_t attempt)
-        { return GetSearchAddress(attempt, m_pState.get()); };
+        { return GetSearchAddress(attempt, m_pState->Plan()); };
         parameters.stop = [cycles](const SearchCycleReport& report)
         { return report.cycle >= cycles; };
         return RunSearchLoop(parameters, m_List, m_Events);

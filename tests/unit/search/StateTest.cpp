@@ -53,18 +53,25 @@ TEST(BusyWait, SleepsForTheWholePauseWithoutSpinning)
 
 TEST(BusyWait, EndsEarlyWhenTheWindowCloses)
 {
-    CCloseSignal closing;
-    std::thread closer(
-        [&]
+    // Shared with the waiter, which a pause that ignores the close would leave running.
+    const auto closing = std::make_shared<CCloseSignal>();
+    const auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> end = ended->get_future();
+    // A pause of a day: only the close can end it within the test.
+    std::thread waiter(
+        [closing, ended]
         {
-            std::this_thread::sleep_for(50ms);
-            closing.Raise();
+            BusyWait(24 * 60 * 60 * 1000, *closing);
+            ended->set_value();
         });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(closing.WaitFor(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "not after the 5 s pause";
-    closer.join();
-    EXPECT_TRUE(closing.IsRaised());
+    std::this_thread::sleep_for(50ms); // let the pause begin before the window closes
+    closing->Raise();
+    const bool endedByClose = end.wait_for(60s) == std::future_status::ready;
+    if (endedByClose)
+        waiter.join();
+    else
+        waiter.detach(); // still pausing: leave it to the end of the process
+    EXPECT_TRUE(endedByClose) << "the pause went on after the window closed";
 }
 
 TEST(BusyWait, RaisedSignalMakesEveryLaterPauseReturnAtOnce)
@@ -81,13 +88,13 @@ TEST(BusyWait, RaisedSignalMakesEveryLaterPauseReturnAtOnce)
 TEST(ParvexState, ValuesBeforeTheWindowOpens)
 {
     const auto state = CParvexState::Create(std::make_shared<CRecordingWindow>());
-    EXPECT_EQ(state->GetBroadcastMode(), BROADCAST_STANDARD);
-    EXPECT_EQ(state->GetCustomBroadcast(), 0xFFFFFFFFu);
-    EXPECT_EQ(state->SubnetRotation().GetSubnetCount(), 0);
-    EXPECT_TRUE(state->GetStopSearch()) << "no search runs yet";
-    EXPECT_FALSE(state->IsSearchRunning());
-    EXPECT_EQ(state->DeviceCount(), 0);
-    EXPECT_FALSE(state->HasDevices());
+    EXPECT_EQ(state->Plan().GetBroadcastMode(), BROADCAST_STANDARD);
+    EXPECT_EQ(state->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
+    EXPECT_EQ(state->Plan().SubnetRotation().GetSubnetCount(), 0);
+    EXPECT_TRUE(state->Session().GetStopSearch()) << "no search runs yet";
+    EXPECT_FALSE(state->Session().IsSearchRunning());
+    EXPECT_EQ(state->View().DeviceCount(), 0);
+    EXPECT_TRUE(state->DeviceList().Empty());
     EXPECT_EQ(state->DiscoveryPort(), DISCOVERY_PORT);
     EXPECT_EQ(CParvexState::Create(nullptr, {}, 4711)->DiscoveryPort(), 4711);
 }

@@ -164,15 +164,6 @@ const NameRow NAME_ROWS[] = {
     {"About box's OK", IDD_ABOUTBOX, IDOK, L"OK"},
 };
 
-class CFixedSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
-    void SetCustomBroadcast(std::uint32_t) override {}
-    std::int32_t GetBroadcastMode() const override { return 2; }
-    void SetBroadcastMode(std::int32_t) override {}
-};
-
 class AccessibleNames : public IsolatedNetworkTest
 {
 protected:
@@ -209,7 +200,7 @@ protected:
     CParvexDlg m_Main{
         CParvexDlg::Network{m_Peer.Port(), [] { return std::vector<std::uint32_t>{0x7F000001}; }}};
     CAboutDlg m_About;
-    CFixedSettings m_SettingsValues;
+    CBroadcastPlan m_SettingsValues;
     CVPNDlg m_Settings{&m_SettingsValues};
     HWND m_hMain = nullptr;
     HWND m_hAbout = nullptr;

@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(m_hWnd, nullptr);
         // Two devices listed, the second selected: on the window's thread, as the search does.
         for (const Device_Description& device : m_Devices)
-            m_Dlg.State()->ListDevice(device);
+            m_Dlg.State()->View().ListDevice(device);
         m_Dlg.Operations()->SelectDeviceLine(1);
     }
 

@@ -104,9 +104,9 @@ TEST_F(DeviceTexts, ReachListDetailsClipboardAndExportAsLatin1)
         const Device_Description device =
             MakeDevice(0x0A4D0015, "00:1b:2c:00:00:15", row.bytes, "TSQ", row.bytes);
         // Listed and shown on the window's thread, as the search does.
-        dlg.State()->ListDevice(device);
+        dlg.State()->View().ListDevice(device);
         dlg.Operations()->SelectDeviceLine(0);
-        dlg.State()->ShowDeviceDetails(0);
+        dlg.State()->View().ShowDeviceDetails(0);
 
         const HWND list = ::GetDlgItem(window, IDC_DEVICE_LIST);
         EXPECT_EQ(driver::WideLine(list, 0), L"TSQ:  " + row.shown);

@@ -4,8 +4,8 @@
 // through the Windows API. The main window starts a search worker, so this runs only inside the
 // isolated network, with its searches going to a port of the test's own.
 
-#include "model/BroadcastSettings.h"
 #include "model/ResourceIds.h"
+#include "search/BroadcastPlan.h"
 #include "search/ControlIds.h"
 #include "support/KeyRows.h"
 #include "support/LoopbackWindowTest.h"
@@ -25,23 +25,14 @@ namespace
 constexpr INT_PTR STAYED_OPEN = 1000;
 constexpr const char* ENDING_SEARCH = "Busy Ending Search...Please Wait";
 
-class CCountingSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return 0xFFFFFFFFu; }
-    void SetCustomBroadcast(std::uint32_t) override {}
-    std::int32_t GetBroadcastMode() const override { return BROADCAST_STANDARD; }
-    void SetBroadcastMode(std::int32_t) override { ++m_nWrites; }
-    int m_nWrites = 0;
-};
-
 // What one row's press left behind; the timers of the modal loop fill it in.
 struct Seen
 {
     const keyrows::KeyRow* pRow = nullptr;
     CTemplateDialog* pDialog = nullptr;
-    int nFocusId = 0; // the control that had the focus when the key went down
-    int nTries = 0;   // ticks until the focus was there
+    CBroadcastPlan* pSettings = nullptr; // the settings dialog's
+    int nFocusId = 0;                    // the control that had the focus when the key went down
+    int nTries = 0;                      // ticks until the focus was there
     UINT_PTR nPressTimer = 0;
     UINT_PTR nLookTimer = 0;
     int nClicks = 0;       // BN_CLICKED from the row's button to the dialog
@@ -117,6 +108,9 @@ void CALLBACK PressTheKey(HWND, UINT, UINT_PTR id, DWORD)
         g_Seen.pDialog->EndDialog(STAYED_OPEN);
         return;
     }
+    // The dialog has read the settings: Configure, if it runs, writes the standard mode back.
+    if (g_Seen.pSettings)
+        g_Seen.pSettings->SetBroadcastMode(BROADCAST_CUSTOM);
 
     const WORD key = row.key == model::PressedKey::Return   ? VK_RETURN
                      : row.key == model::PressedKey::Escape ? VK_ESCAPE
@@ -147,7 +141,7 @@ protected:
 TEST_P(DialogKeys, DoWhatTheKeyRulesSay)
 {
     const keyrows::KeyRow& row = GetParam();
-    CCountingSettings settings;
+    CBroadcastPlan settings; // the standard mode, as the settings dialog opens for it
     std::unique_ptr<CTemplateDialog> dialog;
     if (row.nDialog == keyrows::MAIN)
         dialog = std::make_unique<CParvexDlg>(Network());
@@ -158,6 +152,7 @@ TEST_P(DialogKeys, DoWhatTheKeyRulesSay)
     g_Seen = {};
     g_Seen.pRow = &row;
     g_Seen.pDialog = dialog.get();
+    g_Seen.pSettings = &settings;
     const HHOOK hook =
         ::SetWindowsHookExA(WH_CALLWNDPROC, CountClicks, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
@@ -198,8 +193,10 @@ TEST_P(DialogKeys, DoWhatTheKeyRulesSay)
             << g_Seen.strStatus;
     }
     // Configure wrote the settings only when it ran.
-    EXPECT_EQ(settings.m_nWrites,
-              row.nDialog == keyrows::SETTINGS && outcome == keyrows::KeyOutcome::ClosesAccepted);
+    EXPECT_EQ(settings.GetBroadcastMode(),
+              row.nDialog == keyrows::SETTINGS && outcome == keyrows::KeyOutcome::ClosesAccepted
+                  ? BROADCAST_STANDARD
+                  : BROADCAST_CUSTOM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DialogKeys, ::testing::ValuesIn(keyrows::KEY_ROWS), RowName{});

@@ -4,10 +4,10 @@
 // bar, the system menu and the icons. The main window starts a search worker, so these tests
 // run only inside the isolated network, and its searches go to a port of the test's own.
 
-#include "model/BroadcastSettings.h"
 #include "model/DialogTemplates.h"
 #include "model/ResourceIds.h"
 #include "model/SettingsOutcome.h"
+#include "search/BroadcastPlan.h"
 #include "search/ControlIds.h"
 #include "search/WindowGate.h"
 #include "support/IsolatedNetworkTest.h"
@@ -232,28 +232,6 @@ void CheckDialogUnitsFollowTheFont(HWND dialog)
 std::string g_strBoxText; // the texts of the last message box answered
 HWND g_hBoxOwner = nullptr;
 
-// The main window's two settings, with every write in order.
-class CFixedSettings : public model::CBroadcastSettings
-{
-public:
-    std::uint32_t GetCustomBroadcast() const override { return m_dwAddress; }
-    void SetCustomBroadcast(std::uint32_t address) override
-    {
-        m_dwAddress = address;
-        m_Writes.push_back("address " + std::to_string(address));
-    }
-    std::int32_t GetBroadcastMode() const override { return m_nMode; }
-    void SetBroadcastMode(std::int32_t mode) override
-    {
-        m_nMode = mode;
-        m_Writes.push_back("mode " + std::to_string(mode));
-    }
-
-    std::uint32_t m_dwAddress = 0xFFFFFFFFu;
-    std::int32_t m_nMode = 2;
-    std::vector<std::string> m_Writes;
-};
-
 // The address control's four edits, the most significant byte first.
 std::vector<HWND> AddressFields(HWND dialog)
 {
@@ -398,9 +376,9 @@ TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
     for (const settingsrows::OpeningRow& row : settingsrows::OPENING_ROWS)
     {
         SCOPED_TRACE(row.name);
-        CFixedSettings settings;
-        settings.m_nMode = row.nMode;
-        settings.m_dwAddress = row.dwAddress;
+        CBroadcastPlan settings;
+        settings.SetCustomBroadcast(row.dwAddress);
+        settings.SetBroadcastMode(row.nMode);
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
@@ -430,9 +408,10 @@ TEST_F(WindowTemplates, ConfigureOutcomes)
     for (const settingsrows::ConfigureRow& row : settingsrows::CONFIGURE_ROWS)
     {
         SCOPED_TRACE(row.name);
-        CFixedSettings settings;
-        settings.m_dwAddress = settingsrows::START_ADDRESS;
-        settings.m_nMode = settingsrows::START_MODE;
+        // The order of the writes is the window model's; the dialog shows what it leaves.
+        CBroadcastPlan settings;
+        settings.SetCustomBroadcast(settingsrows::START_ADDRESS);
+        settings.SetBroadcastMode(settingsrows::START_MODE);
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
@@ -464,9 +443,8 @@ TEST_F(WindowTemplates, ConfigureOutcomes)
         ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
         Pump();
-        EXPECT_EQ(settings.m_nMode, row.nMode);
-        EXPECT_EQ(settings.m_dwAddress, row.dwAddress);
-        EXPECT_EQ(settings.m_Writes, settingsrows::WritesOf(row)) << "the address before the mode";
+        EXPECT_EQ(settings.GetBroadcastMode(), row.nMode);
+        EXPECT_EQ(settings.GetCustomBroadcast(), row.dwAddress);
         EXPECT_EQ(dlg.HasEnded(), row.bAccepted) << "the dialog closes only when accepted";
         if (!row.bAccepted)
         {

@@ -1,0 +1,172 @@
+#include "search/DeviceListView.h"
+
+#include "search/ControlIds.h"
+#include "search/DeviceList.h"
+#include "search/DeviceMarks.h"
+#include "search/SearchEvents.h"
+#include "search/SearchWorker.h"
+#include "search/WindowOperations.h"
+
+class CDeviceListView::CWindowSearchEvents final : public CSearchEvents
+{
+public:
+    explicit CWindowSearchEvents(CDeviceListView& view) : m_View(view), m_Window(view.m_Window) {}
+
+    void OnCycleBegan(const SearchCycleReport& report) override
+    {
+        m_SearchString = SearchStringOfMode(report.mode);
+        m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+    }
+
+    void OnRequestSent(const SearchCycleReport& report) override
+    {
+        if (report.sent)
+            m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+    }
+
+    void OnNetworkPause() override { m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK); }
+
+    void OnDeviceListed(const Device_Description&, std::int32_t index) override
+    {
+        m_View.ShowListedDevice(index);
+    }
+
+    void OnListFull(std::size_t maxDevices) override
+    {
+        // Also while a stop is pending: the status line is last-write-wins, and the user should
+        // learn that the list is incomplete whichever cycle meets the cap.
+        m_Window.SetDlgItemText(IDC_STATUS, ListFullText(maxDevices));
+    }
+
+    void OnListEmptied() override { m_View.ClearDeviceList(); }
+
+    void OnListRewriting() override { m_Selected = m_View.DropLinesBeforeRewrite(); }
+
+    void OnListRewritten() override { m_View.DrawRewrittenLines(m_Selected); }
+
+private:
+    CDeviceListView& m_View;
+    CWindowOperations& m_Window;
+    std::optional<Device_Description> m_Selected; // from a rewrite's start to its end
+    const char* m_SearchString = SEARCH_TEXT_STANDARD;
+};
+
+CDeviceListView::CDeviceListView(CDeviceList& list, CWindowOperations& window)
+    : m_DeviceList(list), m_Window(window)
+{
+}
+
+std::unique_ptr<CSearchEvents> CDeviceListView::SearchEvents()
+{
+    return std::make_unique<CWindowSearchEvents>(*this);
+}
+
+std::int32_t CDeviceListView::DeviceCount() const
+{
+    return m_nDeviceCount;
+}
+
+void CDeviceListView::ResetDeviceCount()
+{
+    m_nDeviceCount = 0;
+}
+
+void CDeviceListView::ShowDeviceDetails(std::int32_t index)
+{
+    Device_Description Temp;
+    // A reader copies its entry; an index with no entry (only ever a line that is already
+    // gone) blanks the details like -1.
+    if (index < 0 || !m_DeviceList.CopyEntry(index, Temp))
+    {
+        m_Window.SetDlgItemText(IDC_IP_ADDRESS, "");
+        m_Window.SetDlgItemText(IDC_MAC_ADDRESS, "");
+        m_Window.SetDlgItemText(IDC_DEVICE_TYPE, "");
+        m_Window.SetDlgItemText(IDC_SERIAL_NUMBER, "");
+        m_Window.SetDlgItemText(IDC_DETAILS_CAPTION, "");
+        m_Window.SetDlgItemText(IDC_SUBNET_MASK, "");
+        m_Window.SetDlgItemText(IDC_GATEWAY, "");
+        return;
+    }
+    m_Window.SetDlgItemText(IDC_IP_ADDRESS, FormatAddress(Temp.ipaddr));
+    m_Window.SetDlgItemText(IDC_SUBNET_MASK, FormatAddress(Temp.netmask));
+    m_Window.SetDlgItemText(IDC_GATEWAY, FormatAddress(Temp.gateway));
+    m_Window.SetDlgItemText(IDC_MAC_ADDRESS, Temp.macaddr);
+    m_Window.SetDlgItemText(IDC_DEVICE_TYPE, Temp.type);
+    m_Window.SetDlgItemText(IDC_SERIAL_NUMBER, Temp.sn);
+    const std::string TempStr = DETAILS_CAPTION_PREFIX + Temp.desc;
+    m_Window.SetDlgItemText(IDC_DETAILS_CAPTION, TempStr);
+}
+
+void CDeviceListView::OnDeviceSelChange()
+{
+    const std::int32_t index = m_Window.GetSelectedDeviceLine();
+    ShowDeviceDetails(index);
+    // A marked line also says on the status line what its marks mean and what to do.
+    ListedDevice listed;
+    if (!m_DeviceList.CopyListed(index, listed))
+        return;
+    const std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
+    if (!says.empty())
+        m_Window.SetDlgItemText(IDC_STATUS, says);
+}
+
+void CDeviceListView::ClearDeviceList()
+{
+    // The lines go before their entries, so a reader never finds a line without its entry.
+    m_Window.ResetDeviceLines();
+    m_DeviceList.Clear();
+    m_nDeviceCount = 0;
+    ShowDeviceDetails(-1);
+}
+
+void CDeviceListView::ShowListedDevice(std::int32_t index)
+{
+    // The entry went in before this, so every line always has its entry; its marks come with it.
+    ListedDevice listed;
+    m_DeviceList.CopyListed(index, listed);
+    const std::string Output = DeviceLine(listed);
+    m_Window.AddDeviceLine(Output);
+    if (m_nDeviceCount == 0)
+    {
+        m_Window.SelectDeviceLine(0);
+        ShowDeviceDetails(0);
+    }
+    ++m_nDeviceCount;
+}
+
+std::optional<Device_Description> CDeviceListView::DropLinesBeforeRewrite()
+{
+    Device_Description selected;
+    const bool found = m_DeviceList.CopyEntry(m_Window.GetSelectedDeviceLine(), selected);
+    m_Window.ResetDeviceLines();
+    m_nDeviceCount = 0;
+    return found ? std::optional(selected) : std::nullopt;
+}
+
+void CDeviceListView::DrawRewrittenLines(const std::optional<Device_Description>& selected)
+{
+    for (const ListedDevice& listed : m_DeviceList.SnapshotListed())
+    {
+        m_Window.AddDeviceLine(DeviceLine(listed));
+        ++m_nDeviceCount;
+    }
+    if (m_nDeviceCount == 0)
+        return;
+    const std::int32_t kept =
+        selected ? m_DeviceList.IndexOf(selected->ipaddr, selected->macaddr) : -1;
+    m_Window.SelectDeviceLine(kept >= 0 ? kept : 0);
+    if (kept < 0)
+        ShowDeviceDetails(0);
+}
+
+ListChange CDeviceListView::ListDevice(const Device_Description& device)
+{
+    std::optional<Device_Description> selected;
+    const ReplyMerge merged =
+        MergeReply(m_DeviceList, device, [&] { selected = DropLinesBeforeRewrite(); });
+    if (merged.change == ListChange::Appended)
+        ShowListedDevice(merged.index);
+    else if (merged.change == ListChange::Rewritten)
+        DrawRewrittenLines(selected);
+    return merged.change;
+}
