@@ -4,7 +4,6 @@
 #include "search/BroadcastTargets.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
-#include "search/ReplyMerge.h"
 #include "search/SubnetRotation.h"
 #include "search/WindowGate.h"
 #include "search/WindowOperations.h"
