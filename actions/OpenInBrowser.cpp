@@ -3,6 +3,7 @@
 #include "actions/BrowserLauncher.h"
 #include "actions/DeviceActions.h"
 #include "search/ControlIds.h"
+#include "search/DeviceList.h"
 #include "search/ParvexState.h"
 
 #include <array>
@@ -14,8 +15,6 @@ namespace
 {
 const std::string NO_DEVICES_TO_OPEN = "No Devices available to open";
 const std::string OPEN_FAILED = "ERROR trying to open selected device";
-
-constexpr std::size_t DOTTED_BUFFER_SIZE = 16; // 255.255.255.255 and a zero byte
 } // namespace
 
 std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int32_t selection,
@@ -31,15 +30,11 @@ std::int32_t OpenDeviceInBrowser(std::vector<Device_Description> list, std::int3
             return OPEN_NO_SELECTION;
         const Device_Description device = list[static_cast<std::size_t>(selection)];
 
-        std::array<char, DOTTED_BUFFER_SIZE> dotted{};
-        const int length = std::snprintf(
-            dotted.data(), dotted.size(), "%u.%u.%u.%u", (device.ipaddr >> 24) & 0xFFu,
-            (device.ipaddr >> 16) & 0xFFu, (device.ipaddr >> 8) & 0xFFu, device.ipaddr & 0xFFu);
+        const std::string dotted = FormatAddress(device.ipaddr);
         const std::size_t used = std::strlen(URLBuffer.data());
         const int appended =
-            std::snprintf(URLBuffer.data() + used, URLBuffer.size() - used, "%s", dotted.data());
-        if (length < 0 || static_cast<std::size_t>(length) >= dotted.size() || appended < 0 ||
-            used + static_cast<std::size_t>(appended) >= URLBuffer.size())
+            std::snprintf(URLBuffer.data() + used, URLBuffer.size() - used, "%s", dotted.c_str());
+        if (appended < 0 || used + static_cast<std::size_t>(appended) >= URLBuffer.size())
             return OPEN_ERROR; // cannot happen for four bytes, but never hand on a cut address
 
         if (newWindow != 0)

@@ -2,10 +2,10 @@
 
 #include "model/DeviceFormats.h"
 #include "search/BroadcastTargets.h"
+#include "search/DeviceMarks.h"
 
 #include <algorithm>
-#include <iterator>
-#include <unordered_map>
+#include <set>
 
 namespace
 {
@@ -17,37 +17,23 @@ bool IsLoopbackOrNone(std::uint32_t address)
 
 std::vector<std::string> ConflictLines(const std::vector<ListedDevice>& devices)
 {
-    // Grouped by address and by MAC text, so a full list of 65,536 devices costs one pass
-    // rather than a comparison of every pair.
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> byAddress;
-    std::unordered_map<std::string, std::vector<std::size_t>> byMac;
-    for (std::size_t i = 0; i < devices.size(); ++i)
-    {
-        byAddress[devices[i].device.ipaddr].push_back(i);
-        byMac[devices[i].device.macaddr].push_back(i);
-    }
-
     std::vector<std::string> lines;
-    std::vector<std::size_t> partners; // of device i, later in the list, in list order
-    for (std::size_t i = 0; i < devices.size(); ++i)
+    // Each pair is said once, at the first of its two devices in the list.
+    std::set<DeviceIdentity> passed;
+    for (const ListedDevice& listed : devices)
     {
-        const Device_Description& a = devices[i].device;
-        partners.clear();
-        for (const auto* group : {&byAddress[a.ipaddr], &byMac[a.macaddr]})
-            std::copy_if(group->begin(), group->end(), std::back_inserter(partners),
-                         [i](std::size_t j) { return j > i; });
-        std::sort(partners.begin(), partners.end());
-        for (const std::size_t j : partners)
+        const Device_Description& device = listed.device;
+        const std::string mac = model::VisibleDeviceText(device.macaddr);
+        for (const DeviceConflict& partner : listed.conflicts)
         {
-            const Device_Description& b = devices[j].device;
-            if (a.ipaddr == b.ipaddr && a.macaddr != b.macaddr)
-                lines.push_back(FormatAddress(a.ipaddr) +
-                                " is used by two devices: " + model::VisibleDeviceText(a.macaddr) +
-                                " and " + model::VisibleDeviceText(b.macaddr));
-            else if (a.macaddr == b.macaddr && a.ipaddr != b.ipaddr)
-                lines.push_back("MAC " + model::VisibleDeviceText(a.macaddr) + " answers from " +
-                                FormatAddress(a.ipaddr) + " and " + FormatAddress(b.ipaddr));
+            if (passed.contains({partner.ipaddr, partner.macaddr}))
+                continue;
+            lines.push_back(partner.sameAddress
+                                ? SharedAddressWords(device.ipaddr, mac,
+                                                     {model::VisibleDeviceText(partner.macaddr)})
+                                : SharedMacWords(mac, device.ipaddr, {partner.ipaddr}));
         }
+        passed.insert({device.ipaddr, device.macaddr});
     }
     return lines;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// One line for each conflict between listed devices, naming the shared address with both MAC
-// texts, or the shared MAC text with both addresses.
+// One line for each conflict between listed devices, as the list found them: the shared
+// address with both MAC texts, or the shared MAC text with both addresses.
 std::vector<std::string> ConflictLines(const std::vector<ListedDevice>& devices);
 
 // What a search that found no device can tell about why.

@@ -42,16 +42,16 @@ std::vector<const char*> ChangedColumns(const Device_Description& before,
 
 CWatchTracker::CWatchTracker(int missedRounds, std::size_t maxDevices)
     : m_nMissedRounds(std::max(missedRounds, 1)),
-      m_nMaxDevices(std::max<std::size_t>(maxDevices, 1))
+      m_nMaxDevices(std::max<std::size_t>(maxDevices, 1)), m_Answering(m_nMaxDevices)
 {
 }
 
-std::string CWatchTracker::Identity(const Device_Description& device)
+std::string CWatchTracker::Identity(std::uint32_t ipaddr, const std::string& macaddr)
 {
     std::string key(4, '\0');
     for (int i = 0; i < 4; ++i)
-        key[static_cast<std::size_t>(i)] = static_cast<char>(device.ipaddr >> (8 * i));
-    return key + device.macaddr;
+        key[static_cast<std::size_t>(i)] = static_cast<char>(ipaddr >> (8 * i));
+    return key + macaddr;
 }
 
 void CWatchTracker::BeginRound()
@@ -62,14 +62,14 @@ void CWatchTracker::BeginRound()
 
 void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchEvent>& events)
 {
-    const auto known = m_Identities.find(Identity(device));
+    const auto known = m_Identities.find(Identity(device.ipaddr, device.macaddr));
     if (known == m_Identities.end())
     {
         const std::optional<Slot> slot = Admit(device);
         if (!slot)
             return;
         events.push_back(Event(WatchEventKind::Appeared, *slot));
-        CheckConflicts(*slot, events);
+        Join(*slot, events);
         return;
     }
 
@@ -94,13 +94,15 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
         events.back().previous = previous;
         events.back().changes = std::move(changes);
     }
-    CheckConflicts(slot, events);
+    Join(slot, events);
 }
 
 void CWatchTracker::EndRound(bool requestWentOut, std::vector<WatchEvent>& events)
 {
     if (!requestWentOut)
         return;
+    std::vector<Slot> vanished;
+    std::vector<DeviceIdentity> leaving;
     for (Slot slot = 0; slot < m_Entries.size(); ++slot)
     {
         Entry& entry = m_Entries[slot];
@@ -108,9 +110,17 @@ void CWatchTracker::EndRound(bool requestWentOut, std::vector<WatchEvent>& event
             continue;
         if (++entry.missed < m_nMissedRounds)
             continue;
-        MarkVanished(slot);
-        events.push_back(Event(WatchEventKind::Vanished, slot));
+        entry.vanished = true;
+        entry.vanishedOrder = m_nNextVanishedOrder++;
+        m_VanishedOrder.emplace(entry.vanishedOrder, slot);
+        --m_nAnswering;
+        vanished.push_back(slot);
+        leaving.emplace_back(entry.device.ipaddr, entry.device.macaddr);
     }
+    // Once for the round: forgetting rewrites the list.
+    m_Answering.Forget(leaving);
+    for (const Slot slot : vanished)
+        events.push_back(Event(WatchEventKind::Vanished, slot));
 }
 
 std::optional<CWatchTracker::Slot> CWatchTracker::Admit(const Device_Description& device)
@@ -140,73 +150,34 @@ std::optional<CWatchTracker::Slot> CWatchTracker::Admit(const Device_Description
     entry.used = true;
     entry.device = device;
     entry.lastSeenRound = m_nRound;
-    m_Identities.emplace(Identity(device), slot);
+    m_Identities.emplace(Identity(device.ipaddr, device.macaddr), slot);
     ++m_nAnswering;
     return slot;
 }
 
 void CWatchTracker::Forget(Slot slot)
 {
+    // A vanished device, already gone from the answering list.
     Entry& entry = m_Entries[slot];
     m_VanishedOrder.erase(entry.vanishedOrder);
-    m_Identities.erase(Identity(entry.device));
-    if (const auto at = m_LastByAddress.find(entry.device.ipaddr);
-        at != m_LastByAddress.end() && at->second == slot)
-        m_LastByAddress.erase(at);
-    if (const auto at = m_LastByMac.find(entry.device.macaddr);
-        at != m_LastByMac.end() && at->second == slot)
-        m_LastByMac.erase(at);
+    m_Identities.erase(Identity(entry.device.ipaddr, entry.device.macaddr));
     entry = Entry{};
     m_FreeSlots.push_back(slot);
 }
 
-void CWatchTracker::MarkVanished(Slot slot)
-{
-    Entry& entry = m_Entries[slot];
-    entry.vanished = true;
-    entry.vanishedOrder = m_nNextVanishedOrder++;
-    m_VanishedOrder.emplace(entry.vanishedOrder, slot);
-    --m_nAnswering;
-    DropConflicts(slot);
-}
-
-void CWatchTracker::DropConflicts(Slot slot)
-{
-    const auto first = m_Clashes.lower_bound({slot, 0});
-    auto last = first;
-    while (last != m_Clashes.end() && last->first == slot)
-    {
-        m_Clashes.erase({last->second, slot});
-        ++last;
-    }
-    m_Clashes.erase(first, last);
-}
-
-void CWatchTracker::CheckConflicts(Slot slot, std::vector<WatchEvent>& events)
+void CWatchTracker::Join(Slot slot, std::vector<WatchEvent>& events)
 {
     const Device_Description& device = m_Entries[slot].device;
-    const auto clashesWith = [&](auto& lastBy, const auto& key)
-    {
-        const auto [at, added] = lastBy.try_emplace(key, slot);
-        if (!added && at->second != slot)
-        {
-            const Slot other = at->second;
-            at->second = slot;
-            if (!m_Entries[other].vanished)
-                ReportClash(slot, other, events);
-        }
-    };
-    clashesWith(m_LastByAddress, device.ipaddr);
-    clashesWith(m_LastByMac, device.macaddr);
-}
-
-void CWatchTracker::ReportClash(Slot slot, Slot other, std::vector<WatchEvent>& events)
-{
-    if (!m_Clashes.insert({slot, other}).second)
+    if (!RewritesListedLines(m_Answering.MergeReply(device)))
         return;
-    m_Clashes.insert({other, slot});
-    events.push_back(Event(WatchEventKind::Conflict, slot));
-    events.back().other = m_Entries[other].device;
+    ListedDevice listed;
+    m_Answering.CopyListed(m_Answering.IndexOf(device.ipaddr, device.macaddr), listed);
+    for (const DeviceConflict& partner : listed.conflicts)
+    {
+        events.push_back(Event(WatchEventKind::Conflict, slot));
+        events.back().other =
+            m_Entries[m_Identities.at(Identity(partner.ipaddr, partner.macaddr))].device;
+    }
 }
 
 WatchEvent CWatchTracker::Event(WatchEventKind kind, Slot slot) const
@@ -214,13 +185,10 @@ WatchEvent CWatchTracker::Event(WatchEventKind kind, Slot slot) const
     WatchEvent event;
     event.kind = kind;
     event.device = m_Entries[slot].device;
-    for (auto at = m_Clashes.lower_bound({slot, 0}); at != m_Clashes.end() && at->first == slot;
-         ++at)
-    {
-        const Device_Description& partner = m_Entries[at->second].device;
-        event.conflictsWith.push_back(
-            {partner.ipaddr, partner.macaddr, partner.ipaddr == event.device.ipaddr});
-    }
+    ListedDevice listed;
+    if (m_Answering.CopyListed(m_Answering.IndexOf(event.device.ipaddr, event.device.macaddr),
+                               listed))
+        event.conflictsWith = std::move(listed.conflicts);
     event.onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(event.device);
     return event;
 }

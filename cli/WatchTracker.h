@@ -8,10 +8,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 enum class WatchEventKind
@@ -48,7 +46,9 @@ std::vector<const char*> ChangedColumns(const Device_Description& before,
 // Turns each round's replies into events. Devices are told apart as the device list tells
 // them apart, by address and MAC text; a device that comes and goes keeps its one entry, and
 // no more than `maxDevices` are followed: at the cap the device vanished longest ago is
-// forgotten for a new one, and without such a device the new one is turned away.
+// forgotten for a new one, and without such a device the new one is turned away. The
+// answering devices are kept in a device list too, which finds their conflicts: a device that
+// joins it beside partners is a conflict with each, said once until one of them vanishes.
 // Not thread-safe: one caller at a time.
 class CWatchTracker
 {
@@ -85,14 +85,12 @@ private:
     };
     using Slot = std::uint32_t;
 
-    static std::string Identity(const Device_Description& device);
+    static std::string Identity(std::uint32_t ipaddr, const std::string& macaddr);
     std::optional<Slot> Admit(const Device_Description& device);
     void Forget(Slot slot);
-    void MarkVanished(Slot slot);
-    void DropConflicts(Slot slot);
-    // Looks for another answering device with this one's address or MAC text.
-    void CheckConflicts(Slot slot, std::vector<WatchEvent>& events);
-    void ReportClash(Slot slot, Slot other, std::vector<WatchEvent>& events);
+    // Lists the device among the answering ones, if it is not listed yet, with an event for
+    // each partner it finds there.
+    void Join(Slot slot, std::vector<WatchEvent>& events);
     // An event of the device in `slot`, with its partners and its network.
     WatchEvent Event(WatchEventKind kind, Slot slot) const;
 
@@ -107,11 +105,9 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<Slot> m_FreeSlots;
     std::unordered_map<std::string, Slot> m_Identities;
-    // The last device that answered with each address and each MAC text.
-    std::unordered_map<std::uint32_t, Slot> m_LastByAddress;
-    std::unordered_map<std::string, Slot> m_LastByMac;
-    // Pairs already reported as a conflict, each both ways round; dropped when one vanishes.
-    std::set<std::pair<Slot, Slot>> m_Clashes;
+    // The devices answering now, vanished ones left out; it never begins a cycle, so a
+    // conflict drops none of them.
+    CDeviceList m_Answering;
     // Vanished devices, the longest gone first.
     std::map<std::uint64_t, Slot> m_VanishedOrder;
 };

@@ -219,11 +219,6 @@ std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
     return out;
 }
 
-std::string FormatDevicesJson(const std::vector<Device_Description>& devices)
-{
-    return JsonArray(devices, FormatDeviceJson);
-}
-
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
 {
     return JsonArray(devices, FormatListedDeviceJson);
@@ -320,14 +315,6 @@ std::string FormatDeviceDetails(const Device_Description& device)
            "Type of Device: " + DetailText(device.type) + "\n" +
            "Serial Number: " + DetailText(device.sn) + "\n" +
            "Description: " + DetailText(device.desc) + "\n";
-}
-
-std::string FormatDevicesTable(const std::vector<Device_Description>& devices)
-{
-    std::vector<std::vector<std::string>> rows = {{TABLE_HEADINGS.begin(), TABLE_HEADINGS.end()}};
-    for (const auto& d : devices)
-        rows.push_back(TableCells(d));
-    return AlignedColumns(rows);
 }
 
 std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices)

@@ -15,11 +15,8 @@ namespace model
 // UTF-8 of that reading, and shows a control character (0x00-0x1F, 0x7F, 0x80-0x9F) as \xNN,
 // so that no device can move a terminal's cursor or hide text in a file.
 
-// One JSON array of objects; every byte outside printable ASCII is written as \u00XX. The
-// texts stay exact: this is the format for scripts.
-std::string FormatDevicesJson(const std::vector<Device_Description>& devices);
-
-// One device as an object of that array, on one line: {"ipaddr": "10.0.0.5", ...}.
+// One device as a JSON object on one line: {"ipaddr": "10.0.0.5", ...}; every byte outside
+// printable ASCII is written as \u00XX. The texts stay exact: this is the format for scripts.
 std::string FormatDeviceJson(const Device_Description& device);
 
 // The JSON value of one column of a device, as the object above writes it: a string for the
@@ -50,14 +47,12 @@ std::string FormatDeviceListExport(const std::vector<Device_Description>& device
 // device text is shown as \xNN, so a text cannot start a line of its own.
 std::string FormatDeviceDetails(const Device_Description& device);
 
-// Aligned columns; control characters and the backslash are shown as \xNN.
-std::string FormatDevicesTable(const std::vector<Device_Description>& devices);
-
-// The same three formats for the command line's search, with what the search learnt of each
-// device after its own columns. JSON: "conflicts_with", a list of {"ipaddr", "macaddr"} of the
+// The command line's search: each device's columns, then what the search learnt of it.
+// JSON: one array of objects, with "conflicts_with", a list of {"ipaddr", "macaddr"} of the
 // listed devices it conflicts with, and "on_local_network", true or false. CSV: the columns
 // conflicts_with (in words, as the window's marks say it) and on_local_network (yes or no).
-// The table: "Conflicts With" and "On Local Network" the same way.
+// The table: aligned columns, control characters and the backslash shown as \xNN, with
+// "Conflicts With" and "On Local Network" the same way.
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices);
 // One object of that array, on one line.
 std::string FormatListedDeviceJson(const ListedDevice& listed);

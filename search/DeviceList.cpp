@@ -7,120 +7,148 @@
 
 CDeviceList::CDeviceList(std::size_t maxEntries) : m_nMaxEntries(maxEntries > 0 ? maxEntries : 1) {}
 
-template <class Device> std::int32_t CDeviceList::MergeAs(Device&& device)
-{
-    std::lock_guard lock(m_Lock);
-    if (IndexOfLocked(device.ipaddr, device.macaddr) >= 0)
-        return ADD_KNOWN;
-    if (!PartnersLocked(device.ipaddr, device.macaddr).empty())
-        return ADD_CONFLICT;
-    if (m_Entries.size() >= m_nMaxEntries)
-        return ADD_LIST_FULL;
-    AppendLocked(std::forward<Device>(device));
-    return ADD_APPENDED;
-}
-
-std::int32_t CDeviceList::Merge(const Device_Description& device)
-{
-    return MergeAs(device);
-}
-
-std::int32_t CDeviceList::Merge(Device_Description&& device)
-{
-    return MergeAs(std::move(device));
-}
-
 void CDeviceList::BeginCycle()
 {
     std::lock_guard lock(m_Lock);
     ++m_nCycle;
 }
 
-std::int32_t CDeviceList::PlanReply(const Device_Description& device) const
+ListChange CDeviceList::PlanReply(const Device_Description& device) const
 {
     std::lock_guard lock(m_Lock);
     std::vector<ConflictPair> fresh;
     return JudgeLocked(device, fresh);
 }
 
-std::int32_t CDeviceList::MergeReply(const Device_Description& device)
+ListChange CDeviceList::MergeReply(const Device_Description& device,
+                                   const std::function<void()>& beforeRewrite)
 {
+    // Only one thread writes the list, so what the plan says is what the merge does.
+    if (beforeRewrite && RewritesListedLines(PlanReply(device)))
+        beforeRewrite();
     std::lock_guard lock(m_Lock);
     std::vector<ConflictPair> fresh;
-    const std::int32_t result = JudgeLocked(device, fresh);
-    switch (result)
+    const ListChange change = JudgeLocked(device, fresh);
+    switch (change)
     {
-    case ADD_KNOWN:
+    case ListChange::Known:
         m_AnsweredCycle[static_cast<std::size_t>(IndexOfLocked(device.ipaddr, device.macaddr))] =
             m_nCycle;
         break;
-    case ADD_APPENDED:
-    case ADD_APPENDED_MARKED:
+    case ListChange::Appended:
+    case ListChange::Marked:
         AppendLocked(device);
         break;
-    case ADD_REBUILT:
+    case ListChange::Rebuilt:
+        KeepLocked([this](std::size_t index) { return m_AnsweredCycle[index] == m_nCycle; });
+        AppendLocked(device);
         m_KnownConflicts.insert(std::make_move_iterator(fresh.begin()),
                                 std::make_move_iterator(fresh.end()));
-        KeepAnsweredLocked();
-        AppendLocked(device);
         break;
-    default:
+    case ListChange::Full:
         break;
     }
-    return result;
+    return change;
 }
 
-std::int32_t CDeviceList::JudgeLocked(const Device_Description& device,
-                                      std::vector<ConflictPair>& fresh) const
+void CDeviceList::Forget(const std::vector<DeviceIdentity>& devices)
+{
+    if (devices.empty())
+        return;
+    std::lock_guard lock(m_Lock);
+    std::set<std::size_t> gone;
+    for (const auto& [ipaddr, macaddr] : devices)
+        if (const std::int32_t index = IndexOfLocked(ipaddr, macaddr); index >= 0)
+            gone.insert(static_cast<std::size_t>(index));
+    KeepLocked([&gone](std::size_t index) { return !gone.contains(index); });
+    const std::set<DeviceIdentity> forgotten(devices.begin(), devices.end());
+    std::erase_if(m_KnownConflicts, [&forgotten](const ConflictPair& pair)
+                  { return forgotten.contains(pair.first) || forgotten.contains(pair.second); });
+}
+
+ListChange CDeviceList::JudgeLocked(const Device_Description& device,
+                                    std::vector<ConflictPair>& fresh) const
 {
     if (IndexOfLocked(device.ipaddr, device.macaddr) >= 0)
-        return ADD_KNOWN;
+        return ListChange::Known;
     const bool full = m_Entries.size() >= m_nMaxEntries;
     const std::vector<std::size_t> partners = PartnersLocked(device.ipaddr, device.macaddr);
     if (partners.empty())
-        return full ? ADD_LIST_FULL : ADD_APPENDED;
-    const Identity reply{device.ipaddr, device.macaddr};
+        return full ? ListChange::Full : ListChange::Appended;
+    const DeviceIdentity reply{device.ipaddr, device.macaddr};
     for (const std::size_t partner : partners)
     {
-        Identity listed{m_Entries[partner].ipaddr, m_Entries[partner].macaddr};
+        DeviceIdentity listed{m_Entries[partner].ipaddr, m_Entries[partner].macaddr};
         ConflictPair pair = listed < reply ? ConflictPair{std::move(listed), reply}
                                            : ConflictPair{reply, std::move(listed)};
         if (!m_KnownConflicts.contains(pair))
             fresh.push_back(std::move(pair));
     }
     if (fresh.empty())
-        return full ? ADD_LIST_FULL : ADD_APPENDED_MARKED;
+        return full ? ListChange::Full : ListChange::Marked;
     // A flood of made-up conflicts is remembered up to the list's own cap, then turned away;
     // so is a device that would find no room even after the rebuild.
     if (m_KnownConflicts.size() + fresh.size() > m_nMaxEntries)
-        return ADD_LIST_FULL;
+        return ListChange::Full;
     const auto answered = std::count(m_AnsweredCycle.begin(), m_AnsweredCycle.end(), m_nCycle);
     if (static_cast<std::size_t>(answered) >= m_nMaxEntries)
-        return ADD_LIST_FULL;
-    return ADD_REBUILT;
+        return ListChange::Full;
+    return ListChange::Rebuilt;
 }
 
-void CDeviceList::KeepAnsweredLocked()
+template <class Keep> void CDeviceList::KeepLocked(Keep keep)
 {
-    std::vector<Device_Description> kept;
+    std::vector<std::size_t> kept;
     for (std::size_t index = 0; index < m_Entries.size(); ++index)
-        if (m_AnsweredCycle[index] == m_nCycle)
-            kept.push_back(std::move(m_Entries[index]));
-    m_Entries.clear();
-    m_AnsweredCycle.clear();
-    m_ByAddress.clear();
-    m_ByMac.clear();
-    for (auto& entry : kept)
-        AppendLocked(std::move(entry));
+        if (keep(index))
+            kept.push_back(index);
+    if (kept.size() == m_Entries.size())
+        return;
+    // Built aside and swapped in, so that a throw leaves the list as it was.
+    std::vector<Device_Description> entries;
+    std::vector<std::uint32_t> answered;
+    std::unordered_multimap<std::uint32_t, std::size_t> byAddress;
+    std::unordered_multimap<std::string, std::size_t> byMac;
+    entries.reserve(kept.size());
+    answered.reserve(kept.size());
+    for (const std::size_t index : kept)
+    {
+        byAddress.emplace(m_Entries[index].ipaddr, entries.size());
+        byMac.emplace(m_Entries[index].macaddr, entries.size());
+        answered.push_back(m_AnsweredCycle[index]);
+        entries.push_back(m_Entries[index]);
+    }
+    m_Entries.swap(entries);
+    m_AnsweredCycle.swap(answered);
+    m_ByAddress.swap(byAddress);
+    m_ByMac.swap(byMac);
 }
 
 void CDeviceList::AppendLocked(const Device_Description& device)
 {
+    // Each step is undone if a later one throws; the undoing itself throws nothing.
     const std::size_t index = m_Entries.size();
-    m_ByAddress.emplace(device.ipaddr, index);
-    m_ByMac.emplace(device.macaddr, index);
     m_Entries.push_back(device);
-    m_AnsweredCycle.push_back(m_nCycle);
+    try
+    {
+        m_AnsweredCycle.push_back(m_nCycle);
+        const auto byAddress = m_ByAddress.emplace(device.ipaddr, index);
+        try
+        {
+            m_ByMac.emplace(device.macaddr, index);
+        }
+        catch (...)
+        {
+            m_ByAddress.erase(byAddress);
+            throw;
+        }
+    }
+    catch (...)
+    {
+        m_AnsweredCycle.resize(index);
+        m_Entries.pop_back();
+        throw;
+    }
 }
 
 std::int32_t CDeviceList::IndexOfLocked(std::uint32_t ipaddr, const std::string& macaddr) const
@@ -189,12 +217,6 @@ std::size_t CDeviceList::Size() const
     return m_Entries.size();
 }
 
-std::size_t CDeviceList::KnownConflictCount() const
-{
-    std::lock_guard lock(m_Lock);
-    return m_KnownConflicts.size();
-}
-
 bool CDeviceList::CopyEntry(std::int32_t index, Device_Description& entry) const
 {
     std::lock_guard lock(m_Lock);
@@ -233,11 +255,6 @@ std::vector<ListedDevice> CDeviceList::SnapshotListed() const
     for (std::size_t index = 0; index < m_Entries.size(); ++index)
         listed.push_back(ListedLocked(index));
     return listed;
-}
-
-std::int32_t AddDevice(CDeviceList& list, Device_Description device)
-{
-    return list.Merge(std::move(device));
 }
 
 std::string DeviceLine(const Device_Description& device)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,16 +13,29 @@
 #include <utility>
 #include <vector>
 
-constexpr std::int32_t ADD_CONFLICT = 0;
-constexpr std::int32_t ADD_APPENDED = 1;
-constexpr std::int32_t ADD_KNOWN = 2;
-// A new device that would take the list past its cap: it is not listed.
-constexpr std::int32_t ADD_LIST_FULL = 3;
-// A device of a known conflict, appended beside its listed partners: their lines change too.
-constexpr std::int32_t ADD_APPENDED_MARKED = 4;
-// A conflict not met before in this search: the list now holds the devices that answered in
-// this cycle, in the order found, and this one.
-constexpr std::int32_t ADD_REBUILT = 5;
+// What one reply does to the device list.
+enum class ListChange : std::int32_t
+{
+    Known,    // this very device is listed (same address, same MAC text): nothing changes
+    Appended, // a new device, now the last entry; no other line changes
+    // A device of a known conflict, appended beside its listed partners: their lines change too.
+    Marked,
+    // A conflict not met before in this search: the list now holds the devices that answered
+    // in this cycle, in the order found, and this one.
+    Rebuilt,
+    // A new device that would take the list, or the conflicts it remembers, past its cap: it
+    // is not listed and nothing changes.
+    Full
+};
+
+// Marked and Rebuilt change lines already shown, not only the last one.
+constexpr bool RewritesListedLines(ListChange change)
+{
+    return change == ListChange::Marked || change == ListChange::Rebuilt;
+}
+
+// A device as the list tells devices apart: its address and its MAC text.
+using DeviceIdentity = std::pair<std::uint32_t, std::string>;
 
 // Untrusted datagrams must not grow the list without bound. Far above any real site, which
 // counts its encoders in hundreds; a flood of made-up devices stops here.
@@ -58,21 +72,16 @@ public:
     // It bounds the conflicts remembered as well.
     explicit CDeviceList(std::size_t maxEntries = MAX_LISTED_DEVICES);
 
-    // The first-reply rule alone, with nothing remembered: ADD_APPENDED (a copy of `device`
-    // is now the last entry), ADD_KNOWN (same address and MAC text as a listed device) or
-    // ADD_CONFLICT (a listed device has this address with another MAC text, or this MAC text
-    // with another address; nothing changes). At the cap a device that would be appended
-    // gives ADD_LIST_FULL instead.
-    std::int32_t Merge(const Device_Description& device);
-    std::int32_t Merge(Device_Description&& device);
-
-    // The search's rule, cycle by cycle. BeginCycle starts the next cycle. MergeReply gives
-    // ADD_KNOWN, ADD_APPENDED, ADD_APPENDED_MARKED, ADD_REBUILT, or ADD_LIST_FULL (the list or
-    // the remembered conflicts are at the cap; nothing changes). PlanReply says what
-    // MergeReply would give, changing nothing, so the writer can ready the window first.
+    // The search's rule, cycle by cycle. BeginCycle starts the next cycle; a new conflict
+    // drops the entries that have not answered since, so an owner that never begins a cycle
+    // keeps them all and forgets devices itself. `beforeRewrite` runs before a change that
+    // rewrites listed entries (RewritesListedLines), while the list still holds them and
+    // outside its lock, so that a mirror can read the list and drop its lines first.
     void BeginCycle();
-    std::int32_t PlanReply(const Device_Description& device) const;
-    std::int32_t MergeReply(const Device_Description& device);
+    ListChange MergeReply(const Device_Description& device,
+                          const std::function<void()>& beforeRewrite = {});
+    // Removes these devices and the conflicts remembered with them; the others keep their order.
+    void Forget(const std::vector<DeviceIdentity>& devices);
 
     // Empties the list and forgets every conflict and the computer's networks.
     void Clear();
@@ -82,7 +91,6 @@ public:
     std::size_t Size() const;
     bool Empty() const { return Size() == 0; }
     std::size_t MaxEntries() const { return m_nMaxEntries; }
-    std::size_t KnownConflictCount() const;
     // Copies entry `index` into `entry`; false, with nothing read, when there is no such entry.
     bool CopyEntry(std::int32_t index, Device_Description& entry) const;
     bool CopyListed(std::int32_t index, ListedDevice& listed) const;
@@ -92,18 +100,19 @@ public:
     std::vector<ListedDevice> SnapshotListed() const;
 
 private:
-    using Identity = std::pair<std::uint32_t, std::string>;
-    using ConflictPair = std::pair<Identity, Identity>; // the lesser identity first
+    using ConflictPair = std::pair<DeviceIdentity, DeviceIdentity>; // the lesser identity first
 
-    template <class Device> std::int32_t MergeAs(Device&& device);
+    ListChange PlanReply(const Device_Description& device) const;
     // The outcome MergeReply would have; `fresh` gets the conflicts it would remember.
-    std::int32_t JudgeLocked(const Device_Description& device,
-                             std::vector<ConflictPair>& fresh) const;
+    ListChange JudgeLocked(const Device_Description& device,
+                           std::vector<ConflictPair>& fresh) const;
     std::int32_t IndexOfLocked(std::uint32_t ipaddr, const std::string& macaddr) const;
     std::vector<std::size_t> PartnersLocked(std::uint32_t ipaddr, const std::string& macaddr) const;
     ListedDevice ListedLocked(std::size_t index) const;
+    // All or nothing: if anything throws, the entries and both indexes stay as they were.
     void AppendLocked(const Device_Description& device);
-    void KeepAnsweredLocked();
+    // Keeps, in order, the entries for which `keep(index)` holds.
+    template <class Keep> void KeepLocked(Keep keep);
 
     const std::size_t m_nMaxEntries;
     mutable std::mutex m_Lock;
@@ -115,8 +124,6 @@ private:
     std::uint32_t m_nCycle = 0;
     CHostNetworks m_HostNetworks;
 };
-
-std::int32_t AddDevice(CDeviceList& list, Device_Description device);
 
 // The line of a device in list box 1000: its type, ":  " and its description.
 std::string DeviceLine(const Device_Description& device);

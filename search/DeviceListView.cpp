@@ -162,11 +162,11 @@ void CDeviceListView::DrawRewrittenLines(const std::optional<Device_Description>
 ListChange CDeviceListView::ListDevice(const Device_Description& device)
 {
     std::optional<Device_Description> selected;
-    const ReplyMerge merged =
-        MergeReply(m_DeviceList, device, [&] { selected = DropLinesBeforeRewrite(); });
-    if (merged.change == ListChange::Appended)
-        ShowListedDevice(merged.index);
-    else if (merged.change == ListChange::Rewritten)
+    const ListChange change =
+        m_DeviceList.MergeReply(device, [&] { selected = DropLinesBeforeRewrite(); });
+    if (change == ListChange::Appended)
+        ShowListedDevice(static_cast<std::int32_t>(m_DeviceList.Size()) - 1);
+    else if (RewritesListedLines(change))
         DrawRewrittenLines(selected);
-    return merged.change;
+    return change;
 }

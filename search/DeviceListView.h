@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/DiscoveryProtocol.h"
-#include "search/ReplyMerge.h"
+#include "search/DeviceList.h"
 
 #include <atomic>
 #include <cstdint>

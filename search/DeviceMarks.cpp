@@ -21,10 +21,18 @@ std::string Names(const std::vector<std::string>& names, std::size_t limit)
     return text;
 }
 
+std::vector<std::string> Dotted(const std::vector<std::uint32_t>& addresses)
+{
+    std::vector<std::string> dotted;
+    for (const std::uint32_t address : addresses)
+        dotted.push_back(FormatAddress(address));
+    return dotted;
+}
+
 struct Partners
 {
-    std::vector<std::string> macs;      // sharing the device's address
-    std::vector<std::string> addresses; // sharing its MAC text
+    std::vector<std::string> macs;        // sharing the device's address
+    std::vector<std::uint32_t> addresses; // sharing its MAC text
 };
 
 Partners PartnersOf(const ListedDevice& listed)
@@ -35,7 +43,7 @@ Partners PartnersOf(const ListedDevice& listed)
         if (conflict.sameAddress)
             partners.macs.push_back(conflict.macaddr);
         else
-            partners.addresses.push_back(FormatAddress(conflict.ipaddr));
+            partners.addresses.push_back(conflict.ipaddr);
     }
     return partners;
 }
@@ -48,7 +56,7 @@ std::vector<std::string> ConflictPhrases(const ListedDevice& listed, std::size_t
     if (!partners.macs.empty())
         phrases.push_back("same address as " + Names(partners.macs, limit));
     if (!partners.addresses.empty())
-        phrases.push_back("same MAC as " + Names(partners.addresses, limit));
+        phrases.push_back("same MAC as " + Names(Dotted(partners.addresses), limit));
     return phrases;
 }
 
@@ -76,29 +84,36 @@ std::string ConflictWords(const ListedDevice& listed)
     return words;
 }
 
+std::string SharedAddressWords(std::uint32_t address, const std::string& mac,
+                               const std::vector<std::string>& partnerMacs)
+{
+    std::vector<std::string> macs{mac};
+    macs.insert(macs.end(), partnerMacs.begin(), partnerMacs.end());
+    return FormatAddress(address) + " is used by " + Names(macs, MAX_PARTNERS_NAMED + 1);
+}
+
+std::string SharedMacWords(const std::string& mac, std::uint32_t address,
+                           const std::vector<std::uint32_t>& partnerAddresses)
+{
+    std::vector<std::string> addresses{FormatAddress(address)};
+    for (const std::string& dotted : Dotted(partnerAddresses))
+        addresses.push_back(dotted);
+    return "MAC " + mac + " answers from " + Names(addresses, MAX_PARTNERS_NAMED + 1);
+}
+
 std::string DeviceMarksStatus(const ListedDevice& listed, const CHostNetworks& networks)
 {
     const Device_Description& device = listed.device;
     const Partners partners = PartnersOf(listed);
     std::vector<std::string> says;
     if (!partners.macs.empty())
-    {
-        std::vector<std::string> macs{device.macaddr};
-        macs.insert(macs.end(), partners.macs.begin(), partners.macs.end());
-        says.push_back(FormatAddress(device.ipaddr) + " is used by " +
-                       Names(macs, MAX_PARTNERS_NAMED + 1) +
+        says.push_back(SharedAddressWords(device.ipaddr, device.macaddr, partners.macs) +
                        ": give one of them another address on its web page, with the other "
                        "one unplugged");
-    }
     if (!partners.addresses.empty())
-    {
-        std::vector<std::string> addresses{FormatAddress(device.ipaddr)};
-        addresses.insert(addresses.end(), partners.addresses.begin(), partners.addresses.end());
-        says.push_back("MAC " + device.macaddr + " answers from " +
-                       Names(addresses, MAX_PARTNERS_NAMED + 1) +
+        says.push_back(SharedMacWords(device.macaddr, device.ipaddr, partners.addresses) +
                        ": two units with one MAC address, or one unit on two addresses; unplug "
                        "one to tell which");
-    }
     if (!listed.onLocalNetwork)
         says.push_back(FormatAddress(device.ipaddr) + " is on network " + DeviceNetwork(device) +
                        ", this computer on " + networks.Describe() +

@@ -3,7 +3,9 @@
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // What a listed device's line says besides its type and description, each mark after two
 // blanks: "TSQ:  New unit A  (same address as 02:00:00:00:00:02)".
@@ -13,6 +15,16 @@ constexpr std::size_t MAX_PARTNERS_NAMED = 3;
 
 // The line of a listed device in list box 1000, with its marks.
 std::string DeviceLine(const ListedDevice& listed);
+
+// A conflict in words, as the window's status line and the command line say it: a device's
+// address and the MAC texts that answer from it, its own first, "10.77.0.50 is used by
+// 02:00:00:00:00:01 and 02:00:00:00:00:02"; or its MAC text and the addresses it answers
+// from, "MAC 02:00:00:00:00:10 answers from 10.77.0.60 and 10.77.0.61". Past
+// MAX_PARTNERS_NAMED partners, how many more there are.
+std::string SharedAddressWords(std::uint32_t address, const std::string& mac,
+                               const std::vector<std::string>& partnerMacs);
+std::string SharedMacWords(const std::string& mac, std::uint32_t address,
+                           const std::vector<std::uint32_t>& partnerAddresses);
 
 // The device's conflicts in words, every partner named: "same address as 02:00:00:00:00:02;
 // same MAC as 10.77.0.51"; empty when it has none.

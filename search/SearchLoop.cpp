@@ -2,7 +2,6 @@
 
 #include "discovery/DiscoverySocket.h"
 #include "search/BusyWait.h"
-#include "search/ReplyMerge.h"
 
 namespace
 {
@@ -81,16 +80,19 @@ private:
             if (!m_bNetworksRead && m_Parameters.hostNetworks)
                 m_List.SetHostNetworks(m_Parameters.hostNetworks());
             m_bNetworksRead = true;
-            const ReplyMerge merged =
-                MergeReply(m_List, m_CurrentDevice, [this] { m_Events.OnListRewriting(); });
-            switch (merged.change)
+            const ListChange change =
+                m_List.MergeReply(m_CurrentDevice, [this] { m_Events.OnListRewriting(); });
+            switch (change)
             {
-            case ListChange::Rewritten:
-                report.newConflicts += merged.newConflict ? 1 : 0;
+            case ListChange::Marked:
+            case ListChange::Rebuilt:
+                report.newConflicts += change == ListChange::Rebuilt ? 1 : 0;
                 m_Events.OnListRewritten();
                 break;
             case ListChange::Appended:
-                m_Events.OnDeviceListed(m_CurrentDevice, merged.index);
+                // Only this loop writes the list: the entry it just appended is the last.
+                m_Events.OnDeviceListed(m_CurrentDevice,
+                                        static_cast<std::int32_t>(m_List.Size()) - 1);
                 break;
             case ListChange::Full:
                 // Once a cycle: a flood turns away thousands of devices a second.
@@ -98,7 +100,7 @@ private:
                     m_Events.OnListFull(m_List.MaxEntries());
                 report.listFull = true;
                 break;
-            case ListChange::None:
+            case ListChange::Known:
                 break;
             }
         }

@@ -1,5 +1,5 @@
 // Fuzzes the way from a raw datagram to a merged device list entry: every input is sent on
-// loopback to a live channel, read by its Receive and merged as the search worker merges.
+// loopback to a live channel, read by its Receive and merged as the search merges it.
 // Runs only inside the isolated test network.
 #include "discovery/DiscoverySocket.h"
 #include "search/DeviceList.h"
@@ -41,7 +41,8 @@ void Check(bool holds, const char* what)
 
 Rig& TheRig()
 {
-    static Rig* rig = [] {
+    static Rig* rig = []
+    {
         const std::string problem = isolated::Problem();
         if (!problem.empty())
         {
@@ -63,14 +64,18 @@ Rig& TheRig()
 
 void CheckListInvariants(const CDeviceList& list)
 {
-    const auto entries = list.Snapshot();
-    std::set<std::uint32_t> addresses;
-    std::set<std::string> macs;
-    for (const auto& entry : entries)
+    const auto listed = list.SnapshotListed();
+    std::set<DeviceIdentity> devices;
+    for (std::size_t i = 0; i < listed.size(); ++i)
     {
-        Check(addresses.insert(entry.ipaddr).second, "no two entries share an address");
-        Check(macs.insert(entry.macaddr).second, "no two entries share a MAC text");
+        const Device_Description& device = listed[i].device;
+        Check(devices.insert({device.ipaddr, device.macaddr}).second, "no device is listed twice");
+        Check(list.IndexOf(device.ipaddr, device.macaddr) == static_cast<std::int32_t>(i),
+              "every entry is found where it is");
     }
+    for (const ListedDevice& entry : listed)
+        for (const DeviceConflict& partner : entry.conflicts)
+            Check(devices.contains({partner.ipaddr, partner.macaddr}), "every partner is listed");
 }
 } // namespace
 
@@ -81,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.device->SendTo(input, rig.channelAddress, rig.channelPort);
     rig.device->SendTo(SENTINEL, rig.channelAddress, rig.channelPort);
 
+    // Each input is a cycle of its own, so a conflict may drop the devices of earlier ones.
+    rig.list.BeginCycle();
     Device_Description record;
     for (int reads = 0; reads < 3; ++reads)
     {
@@ -93,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (record.macaddr == "end-of-input" && record.ipaddr == 0xFFFFFFFE)
             break;
-        if (AddDevice(rig.list, record) == ADD_CONFLICT)
-            rig.list.Clear();
+        rig.list.MergeReply(record);
         if (rig.list.Size() > 4096)
             rig.list.Clear();
     }

@@ -63,7 +63,7 @@ TEST_P(CliFieldSite, ListsEveryDeviceMarkedAndSettles)
     std::size_t named = 0;
     for (const std::string& line : err)
     {
-        named += line.find(" is used by two devices: ") != std::string::npos ||
+        named += line.find(" is used by ") != std::string::npos ||
                  line.find(" answers from ") != std::string::npos;
         for (int cycle = site.cycles + 1; cycle <= cycles; ++cycle)
             if (line.starts_with("parvex-cli: cycle " + std::to_string(cycle) + " of"))

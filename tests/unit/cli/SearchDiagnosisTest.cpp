@@ -3,6 +3,7 @@
 
 #include "cli/SearchDiagnosis.h"
 #include "search/BroadcastTargets.h"
+#include "search/DeviceList.h"
 #include "support/NamedRows.h"
 #include "support/TestDevices.h"
 
@@ -92,34 +93,61 @@ INSTANTIATE_TEST_SUITE_P(
                   {HINT}}),
     RowName{});
 
-TEST(ConflictLines, OneLinePerPairNamingWhatItShares)
+// The devices as one search cycle lists them, each with the partners the list found.
+std::vector<ListedDevice> Listed(const std::vector<Device_Description>& replies)
 {
-    const Device_Description a = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
-    const Device_Description b = MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B");
-    const Device_Description c = MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "C");
-    const Device_Description d = MakeDevice(0x0A4D0034, "02:\x1b[2J", "D");
-    const Device_Description e = MakeDevice(0x0A4D0034, "02:00:00:00:00:05", "E");
-    std::vector<ListedDevice> listed;
-    for (const auto& device : {a, b, c, d, e})
-        listed.push_back({device, {}, true});
-    EXPECT_EQ(ConflictLines(listed),
-              (std::vector<std::string>{
-                  "10.77.0.50 is used by two devices: 02:00:00:00:00:01 and 02:00:00:00:00:02",
-                  "MAC 02:00:00:00:00:02 answers from 10.77.0.50 and 10.77.0.51",
-                  "10.77.0.52 is used by two devices: 02:\\x1b[2J and 02:00:00:00:00:05"}));
+    CDeviceList list;
+    list.BeginCycle();
+    for (const auto& reply : replies)
+        list.MergeReply(reply);
+    return list.SnapshotListed();
 }
-TEST(ConflictLines, PairsComeInListOrderWhicheverTheyShare)
+
+struct ConflictRow
 {
-    // f's MAC partner g is listed before its address partner h: the lines follow the list.
-    const Device_Description f = MakeDevice(0x0A4D0040, "02:00:00:00:00:10", "F");
-    const Device_Description g = MakeDevice(0x0A4D0041, "02:00:00:00:00:10", "G");
-    const Device_Description h = MakeDevice(0x0A4D0040, "02:00:00:00:00:11", "H");
-    std::vector<ListedDevice> listed;
-    for (const auto& device : {f, g, h})
-        listed.push_back({device, {}, true});
-    EXPECT_EQ(ConflictLines(listed),
-              (std::vector<std::string>{
-                  "MAC 02:00:00:00:00:10 answers from 10.77.0.64 and 10.77.0.65",
-                  "10.77.0.64 is used by two devices: 02:00:00:00:00:10 and 02:00:00:00:00:11"}));
+    const char* name;
+    std::vector<Device_Description> replies; // one cycle, in this order
+    std::vector<std::string> lines;
+};
+
+class ConflictLinesOf : public ::testing::TestWithParam<ConflictRow>
+{
+};
+
+TEST_P(ConflictLinesOf, OneLinePerPairInTheWindowsWords)
+{
+    EXPECT_EQ(ConflictLines(Listed(GetParam().replies)), GetParam().lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConflictLinesOf,
+    ::testing::Values(
+        ConflictRow{"NamingWhatEachPairShares",
+                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
+                     MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B"),
+                     MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "C"),
+                     MakeDevice(0x0A4D0034, "02:\x1b[2J", "D"),
+                     MakeDevice(0x0A4D0034, "02:00:00:00:00:05", "E")},
+                    {"10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:02",
+                     "MAC 02:00:00:00:00:02 answers from 10.77.0.50 and 10.77.0.51",
+                     "10.77.0.52 is used by 02:\\x1b[2J and 02:00:00:00:00:05"}},
+        // F's MAC partner G is listed before its address partner H: the lines follow the list.
+        ConflictRow{"PairsInListOrderWhicheverTheyShare",
+                    {MakeDevice(0x0A4D0040, "02:00:00:00:00:10", "F"),
+                     MakeDevice(0x0A4D0041, "02:00:00:00:00:10", "G"),
+                     MakeDevice(0x0A4D0040, "02:00:00:00:00:11", "H")},
+                    {"MAC 02:00:00:00:00:10 answers from 10.77.0.64 and 10.77.0.65",
+                     "10.77.0.64 is used by 02:00:00:00:00:10 and 02:00:00:00:00:11"}},
+        ConflictRow{"ThreeOnOneAddress_EveryPairOnce",
+                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
+                     MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B"),
+                     MakeDevice(0x0A4D0032, "02:00:00:00:00:03", "C")},
+                    {"10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:02",
+                     "10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:03",
+                     "10.77.0.50 is used by 02:00:00:00:00:02 and 02:00:00:00:00:03"}},
+        ConflictRow{"NoConflict_NoLine",
+                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
+                     MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "B")},
+                    {}}),
+    RowName{});
 } // namespace

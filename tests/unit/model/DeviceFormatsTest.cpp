@@ -67,6 +67,15 @@ std::vector<Device_Description> HostileDevices()
     return devices;
 }
 
+// Devices as the search lists them when nothing marks them.
+std::vector<ListedDevice> Unmarked(const std::vector<Device_Description>& devices)
+{
+    std::vector<ListedDevice> listed;
+    for (const auto& device : devices)
+        listed.push_back({device, {}, true});
+    return listed;
+}
+
 bool HasControlBesides(const std::string& utf8, const std::string& allowed)
 {
     for (std::size_t i = 0; i < utf8.size(); ++i)
@@ -87,7 +96,7 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
     auto devices = AwkwardDevices();
     const auto hostile = HostileDevices();
     devices.insert(devices.end(), hostile.begin(), hostile.end());
-    const std::string text = model::FormatDevicesJson(devices);
+    const std::string text = model::FormatListedDevicesJson(Unmarked(devices));
     for (const unsigned char c : text)
         ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "JSON must be printable ASCII";
 
@@ -100,7 +109,7 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
         std::vector<std::string> keys;
         for (const auto& item : object.items())
             keys.push_back(item.key());
-        EXPECT_EQ(keys.size(), 9u);
+        EXPECT_EQ(keys.size(), 11u);
         EXPECT_EQ(object["ipaddr"], FormatAddress(device.ipaddr));
         EXPECT_EQ(object["netmask"], FormatAddress(device.netmask));
         EXPECT_EQ(object["gateway"], FormatAddress(device.gateway));
@@ -112,7 +121,7 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
         EXPECT_EQ(Latin1(object["sn"]), device.sn);
     }
     EXPECT_NE(text.find("caf\\u00e9 \\u0001\\u007f\\u00ff"), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(model::FormatDevicesJson({})), nlohmann::json::array());
+    EXPECT_EQ(nlohmann::json::parse(model::FormatListedDevicesJson({})), nlohmann::json::array());
 }
 
 TEST(DeviceFormats, CsvParsesBackToTheSameValuesInUtf8)
@@ -160,7 +169,7 @@ TEST(DeviceFormats, CsvNeutralisesFormulasAndControlCharacters)
 
 TEST(DeviceFormats, TableAlignsColumnsAndShowsNoControlBytes)
 {
-    const std::string table = model::FormatDevicesTable(AwkwardDevices());
+    const std::string table = model::FormatListedDevicesTable(Unmarked(AwkwardDevices()));
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = table.find('\n', start)) != std::string::npos;
          start = end + 1)
@@ -183,7 +192,7 @@ TEST(DeviceFormats, TableColumnsCountLettersNotBytes)
     latin1.sn = "S1";
     ascii.desc = "abc";
     ascii.sn = "S2";
-    const std::string table = model::FormatDevicesTable({latin1, ascii});
+    const std::string table = model::FormatListedDevicesTable(Unmarked({latin1, ascii}));
     const auto column = [&](const std::string& text)
     {
         const std::size_t at = table.find(text);
@@ -198,7 +207,7 @@ TEST(DeviceFormats, TableColumnsCountLettersNotBytes)
 TEST(DeviceFormats, TableAndDetailsShowHostileTextsAsText)
 {
     const auto devices = HostileDevices();
-    const std::string table = model::FormatDevicesTable(devices);
+    const std::string table = model::FormatListedDevicesTable(Unmarked(devices));
     EXPECT_TRUE(IsValidUtf8(table));
     EXPECT_FALSE(HasControlBesides(table, "\n"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),

@@ -1,6 +1,8 @@
-// The cap on the number of listed devices: the list's merge at and below the cap, and what the
-// search worker shows when a cycle meets a full list.
+// The cap on the number of listed devices: what a full list keeps and forgets (the merge's
+// outcomes at the cap are rows of the merge rule's table), and what the search worker shows
+// when a cycle meets a full list.
 
+#include "MergeTesting.h"
 #include "SearchFixture.h"
 #include "SearchTesting.h"
 
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 
 using namespace std::chrono_literals;
 
@@ -28,73 +29,21 @@ const Device_Description B = MakeDevice(0x0A000002, "02:00:00:00:00:02", "Two");
 const Device_Description C = MakeDevice(0x0A000003, "02:00:00:00:00:03", "Three");
 const Device_Description D = MakeDevice(0x0A000004, "02:00:00:00:00:04", "Four");
 
-struct CapRow
-{
-    const char* name;
-    std::size_t cap;
-    std::vector<Device_Description> listed;
-    Device_Description reply;
-    std::int32_t result;
-};
-
-class MergeAtCap : public ::testing::TestWithParam<CapRow>
-{
-};
-
-TEST_P(MergeAtCap, ResultAndList)
-{
-    const CapRow& row = GetParam();
-    CDeviceList list(row.cap);
-    for (const auto& device : row.listed)
-        ASSERT_EQ(list.Merge(device), ADD_APPENDED) << "setting up " << device.macaddr;
-
-    EXPECT_EQ(AddDevice(list, row.reply), row.result);
-
-    std::vector<Device_Description> expected = row.listed;
-    if (row.result == ADD_APPENDED)
-        expected.push_back(row.reply);
-    EXPECT_EQ(list.Snapshot(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MergeAtCap,
-    ::testing::Values(CapRow{"BelowCap_NewDeviceAppended", 3, {A, B}, C, ADD_APPENDED},
-                      CapRow{"AtCap_NewDeviceTurnedAway", 3, {A, B, C}, D, ADD_LIST_FULL},
-                      CapRow{"AtCap_SameDeviceKnown", 3, {A, B, C}, B, ADD_KNOWN},
-                      CapRow{"AtCap_SameDeviceOtherValuesKnown",
-                             3,
-                             {A, B, C},
-                             MakeDevice(C.ipaddr, C.macaddr, "Renamed", "Corvane", "X-9"),
-                             ADD_KNOWN},
-                      CapRow{"AtCap_KnownAddressOtherMacConflict",
-                             3,
-                             {A, B, C},
-                             MakeDevice(A.ipaddr, D.macaddr),
-                             ADD_CONFLICT},
-                      CapRow{"AtCap_KnownMacOtherAddressConflict",
-                             3,
-                             {A, B, C},
-                             MakeDevice(D.ipaddr, C.macaddr),
-                             ADD_CONFLICT},
-                      CapRow{"CapOne_EmptyListTakesTheFirst", 1, {}, A, ADD_APPENDED},
-                      CapRow{"CapOne_SecondTurnedAway", 1, {A}, B, ADD_LIST_FULL},
-                      CapRow{"CapZeroCountsAsOne_EmptyListTakesTheFirst", 0, {}, A, ADD_APPENDED},
-                      CapRow{"CapZeroCountsAsOne_SecondTurnedAway", 0, {A}, B, ADD_LIST_FULL}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(DeviceListCap, ClearMakesRoomAndATurnedAwayDeviceIsNotRemembered)
 {
     CDeviceList list(2);
-    ASSERT_EQ(list.Merge(A), ADD_APPENDED);
-    ASSERT_EQ(list.Merge(B), ADD_APPENDED);
-    ASSERT_EQ(list.Merge(C), ADD_LIST_FULL);
-    // C left no trace: its address and MAC text are free for another pairing.
-    EXPECT_EQ(list.Merge(MakeDevice(C.ipaddr, "02:00:00:00:00:99")), ADD_LIST_FULL);
+    list.BeginCycle();
+    ASSERT_EQ(list.MergeReply(A), ListChange::Appended);
+    ASSERT_EQ(list.MergeReply(B), ListChange::Appended);
+    ASSERT_EQ(list.MergeReply(C), ListChange::Full);
+    // C left no trace: its address with another MAC text is no conflict, only one more device.
+    EXPECT_EQ(list.MergeReply(MakeDevice(C.ipaddr, "02:00:00:00:00:99")), ListChange::Full);
 
     list.Clear();
-    EXPECT_EQ(list.Merge(C), ADD_APPENDED);
-    EXPECT_EQ(list.Merge(D), ADD_APPENDED);
-    EXPECT_EQ(list.Merge(A), ADD_LIST_FULL);
+    list.BeginCycle();
+    EXPECT_EQ(list.MergeReply(C), ListChange::Appended);
+    EXPECT_EQ(list.MergeReply(D), ListChange::Appended);
+    EXPECT_EQ(list.MergeReply(A), ListChange::Full);
     EXPECT_EQ(list.Snapshot(), (std::vector<Device_Description>{C, D}));
 }
 
@@ -102,69 +51,17 @@ TEST(DeviceListCap, DefaultCapIsMaxListedDevices)
 {
     CDeviceList list;
     ASSERT_EQ(list.MaxEntries(), MAX_LISTED_DEVICES);
+    list.BeginCycle();
     for (std::uint32_t i = 0; i < MAX_LISTED_DEVICES; ++i)
-        ASSERT_EQ(list.Merge(MakeDevice(0x64400000u + i, "m" + std::to_string(i))), ADD_APPENDED)
+        ASSERT_EQ(list.MergeReply(MakeDevice(0x64400000u + i, "m" + std::to_string(i))),
+                  ListChange::Appended)
             << i;
-    EXPECT_EQ(list.Merge(MakeDevice(0x0B000000u, "new")), ADD_LIST_FULL);
-    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u, "m0")), ADD_KNOWN);
-    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u + 65535, "m65535")), ADD_KNOWN);
-    EXPECT_EQ(list.Merge(MakeDevice(0x64400000u + 7, "other")), ADD_CONFLICT);
+    EXPECT_EQ(list.MergeReply(MakeDevice(0x0B000000u, "new")), ListChange::Full);
+    EXPECT_EQ(list.MergeReply(MakeDevice(0x64400000u, "m0")), ListChange::Known);
+    EXPECT_EQ(list.MergeReply(MakeDevice(0x64400000u + 65535, "m65535")), ListChange::Known);
+    // Every listed device answered in this cycle, so even a rebuild would find no room.
+    EXPECT_EQ(list.MergeReply(MakeDevice(0x64400000u + 7, "other")), ListChange::Full);
     EXPECT_EQ(list.Size(), MAX_LISTED_DEVICES);
-}
-
-// The merge exactly as the list is walked, with a cap on appends.
-struct CCappedScan
-{
-    std::size_t cap;
-    std::vector<Device_Description> entries;
-
-    std::int32_t Add(const Device_Description& device)
-    {
-        for (const auto& TestDevice : entries)
-        {
-            if (TestDevice.ipaddr == device.ipaddr)
-                return TestDevice.macaddr == device.macaddr ? ADD_KNOWN : ADD_CONFLICT;
-            if (TestDevice.macaddr == device.macaddr)
-                return ADD_CONFLICT;
-        }
-        if (entries.size() >= cap)
-            return ADD_LIST_FULL;
-        entries.push_back(device);
-        return ADD_APPENDED;
-    }
-};
-
-TEST(DeviceListCap, SameResultsAsACappedScanOnRandomReplies)
-{
-    for (const unsigned seed : {11u, 12u, 13u})
-    {
-        // Pools larger than the cap, so that the list is often full.
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<int> pick(0, 15);
-        std::uniform_int_distribution<int> action(0, 99);
-        CDeviceList list(6);
-        CCappedScan scan{6, {}};
-        int counts[4] = {0, 0, 0, 0};
-        for (int step = 0; step < 4000; ++step)
-        {
-            const int address = pick(random);
-            const int mac = action(random) < 80 ? address : pick(random);
-            const Device_Description reply = MakeDevice(
-                0x0A000000u + static_cast<std::uint32_t>(address),
-                "02:00:00:00:01:" + std::to_string(10 + mac), "d" + std::to_string(step));
-            const std::int32_t expected = scan.Add(reply);
-            ASSERT_EQ(list.Merge(reply), expected) << "seed " << seed << " step " << step;
-            ++counts[expected];
-            if (expected == ADD_CONFLICT && action(random) < 50)
-            {
-                list.Clear();
-                scan.entries.clear();
-            }
-        }
-        EXPECT_EQ(list.Snapshot(), scan.entries) << "seed " << seed;
-        for (int result = 0; result < 4; ++result)
-            EXPECT_GT(counts[result], 50) << "seed " << seed << " result " << result;
-    }
 }
 
 struct FullTextRow

@@ -1,3 +1,7 @@
+// The device list's own bookkeeping under the search's merge: its indexes agree with its
+// entries whatever comes, readers see whole lists, and a failed append leaves it as it was.
+
+#include "MergeTesting.h"
 #include "SearchTesting.h"
 
 #include "search/DeviceList.h"
@@ -5,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <algorithm>
 #include <atomic>
+#include <new>
+#include <ostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -16,177 +21,197 @@ namespace
 {
 using ::PrintTo;
 
-struct MergeRow
-{
-    const char* name;
-    std::vector<Device_Description> listed;
-    Device_Description reply;
-    std::int32_t result;
-};
-
-class MergeRule : public ::testing::TestWithParam<MergeRow>
-{
-};
-
-TEST_P(MergeRule, ResultAndList)
-{
-    const MergeRow& row = GetParam();
-    CDeviceList list;
-    for (const auto& device : row.listed)
-        ASSERT_EQ(AddDevice(list, device), ADD_APPENDED) << "setting up " << device.macaddr;
-
-    EXPECT_EQ(AddDevice(list, row.reply), row.result);
-
-    std::vector<Device_Description> expected = row.listed;
-    if (row.result == ADD_APPENDED)
-        expected.push_back(row.reply);
-    EXPECT_EQ(list.Snapshot(), expected) << "a conflict or a known device changes nothing";
-}
-
 const Device_Description A = MakeDevice(0xC0A8010A, "02:1a:2b:3c:4d:5e", "Press line 3");
 const Device_Description B = MakeDevice(0xC0A8010B, "02:1a:2b:3c:4d:5f", "Press line 4");
 const Device_Description C = MakeDevice(0x0A000001, "00:11:22:33:44:55", "Dock", "Corvane");
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MergeRule,
-    ::testing::Values(
-        MergeRow{"EmptyList_Appended", {}, A, ADD_APPENDED},
-        MergeRow{"BothNew_AppendedLast", {A, B}, C, ADD_APPENDED},
-        MergeRow{"SameDevice_Known", {A, B}, B, ADD_KNOWN},
-        MergeRow{"SameDeviceOtherValues_Known",
-                 {A, B},
-                 MakeDevice(B.ipaddr, B.macaddr, "Renamed", "Corvane", "X-1", 0xFFFF0000, 7),
-                 ADD_KNOWN},
-        MergeRow{"SameAddressOtherMac_Conflict",
-                 {A, B},
-                 MakeDevice(A.ipaddr, "02:1a:2b:3c:4d:99"),
-                 ADD_CONFLICT},
-        MergeRow{"SameAddressMacInOtherCase_Conflict",
-                 {A},
-                 MakeDevice(A.ipaddr, "02:1A:2B:3C:4D:5E"),
-                 ADD_CONFLICT},
-        MergeRow{
-            "NewAddressKnownMac_Conflict", {A, B}, MakeDevice(0x0A0A0A0A, B.macaddr), ADD_CONFLICT},
-        // The address of the first entry and the MAC text of the second: the first decides.
-        MergeRow{"FirstEntryDecides_AddressOfFirst",
-                 {A, B},
-                 MakeDevice(A.ipaddr, B.macaddr),
-                 ADD_CONFLICT},
-        MergeRow{
-            "FirstEntryDecides_MacOfFirst", {A, B}, MakeDevice(B.ipaddr, A.macaddr), ADD_CONFLICT},
-        MergeRow{"EmptyMacTextIsATextLikeAnother",
-                 {MakeDevice(1, "")},
-                 MakeDevice(2, ""),
-                 ADD_CONFLICT}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The merge exactly as the list is walked: the first entry sharing the address or the MAC
-// text decides.
-struct CScanList
+bool SameDevice(const Device_Description& a, const Device_Description& b)
 {
-    std::vector<Device_Description> entries;
+    return a.ipaddr == b.ipaddr && a.macaddr == b.macaddr;
+}
 
-    std::int32_t Add(const Device_Description& device)
+bool Shares(const Device_Description& a, const Device_Description& b)
+{
+    return (a.ipaddr == b.ipaddr) != (a.macaddr == b.macaddr);
+}
+
+// What the list says of itself agrees with its entries: each entry is found where it is, no
+// device is listed twice, and each entry's partners are exactly the other entries that share
+// its address or its MAC text, in list order.
+void ExpectConsistent(const CDeviceList& list, const std::string& where)
+{
+    const std::vector<ListedDevice> listed = list.SnapshotListed();
+    ASSERT_EQ(listed.size(), list.Size()) << where;
+    for (std::size_t i = 0; i < listed.size(); ++i)
     {
-        if (entries.empty())
-        {
-            entries.push_back(device);
-            return 1;
-        }
-        for (const auto& TestDevice : entries)
-        {
-            if (TestDevice.ipaddr == device.ipaddr)
-                return TestDevice.macaddr == device.macaddr ? 2 : 0;
-            if (TestDevice.macaddr == device.macaddr)
-                return 0;
-        }
-        entries.push_back(device);
-        return 1;
+        const Device_Description& device = listed[i].device;
+        ASSERT_EQ(list.IndexOf(device.ipaddr, device.macaddr), static_cast<std::int32_t>(i))
+            << where << ", entry " << i;
+        std::vector<DeviceConflict> partners;
+        for (const ListedDevice& other : listed)
+            if (Shares(device, other.device))
+                partners.push_back({other.device.ipaddr, other.device.macaddr,
+                                    other.device.ipaddr == device.ipaddr});
+        ASSERT_EQ(listed[i].conflicts, partners) << where << ", entry " << i;
     }
+}
+
+struct RandomRow
+{
+    const char* name;
+    std::size_t cap;
+    int addresses;     // pool sizes: small, so that known devices and conflicts come often
+    int ownMacPercent; // how often a reply pairs an address with its own MAC text
+    unsigned seed;
 };
 
-TEST(DeviceListIndex, SameResultsAsAPlainScanOnRandomReplies)
+class RandomReplies : public ::testing::TestWithParam<RandomRow>
 {
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u})
+};
+
+// Each outcome does what it says to the list, and the indexes stay true to the entries.
+TEST_P(RandomReplies, OutcomesKeepTheirWordAndTheIndexesAgree)
+{
+    const RandomRow& row = GetParam();
+    std::mt19937 random(row.seed);
+    std::uniform_int_distribution<int> pick(0, row.addresses - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    CDeviceList list(row.cap);
+    list.BeginCycle();
+    std::set<std::pair<std::uint32_t, std::string>> answered; // in this cycle
+    int counts[5] = {};
+    for (int step = 0; step < 4000; ++step)
     {
-        // Small pools, so that known devices and conflicts of both kinds come often.
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<int> addressOf(0, 11);
-        std::uniform_int_distribution<int> macOf(0, 11);
-        std::uniform_int_distribution<int> action(0, 99);
-        CDeviceList list;
-        CScanList scan;
-        int counts[3] = {0, 0, 0};
-        for (int step = 0; step < 4000; ++step)
+        const int action = percent(random);
+        if (action == 0)
         {
-            if (action(random) == 0)
-            {
-                list.Clear();
-                scan.entries.clear();
-                continue;
-            }
-            // Mostly a device's own pairing, which repeats; sometimes a mixed-up one.
-            const int address = addressOf(random);
-            const int mac = action(random) < 75 ? address : macOf(random);
-            const Device_Description reply = MakeDevice(
-                0x0A000000u + static_cast<std::uint32_t>(address),
-                "02:00:00:00:00:" + std::to_string(10 + mac), "d" + std::to_string(step));
-            const std::int32_t expected = scan.Add(reply);
-            ASSERT_EQ(list.Merge(reply), expected) << "seed " << seed << " step " << step;
-            ++counts[expected];
-            // What a conflict does in the search: the whole list goes.
-            if (expected == ADD_CONFLICT && action(random) < 70)
-            {
-                list.Clear();
-                scan.entries.clear();
-            }
+            list.Clear();
+            answered.clear();
         }
-        EXPECT_EQ(list.Snapshot(), scan.entries) << "seed " << seed;
-        EXPECT_GT(counts[0], 100) << "seed " << seed;
-        EXPECT_GT(counts[1], 100) << "seed " << seed;
-        EXPECT_GT(counts[2], 100) << "seed " << seed;
+        if (action < 8)
+        {
+            list.BeginCycle();
+            answered.clear();
+        }
+        const int address = pick(random);
+        const int mac = percent(random) < row.ownMacPercent ? address : pick(random);
+        const Device_Description reply =
+            MakeDevice(0x0A000000u + static_cast<std::uint32_t>(address),
+                       "02:00:00:00:00:" + std::to_string(10 + mac), "d" + std::to_string(step));
+        const std::vector<Device_Description> before = list.Snapshot();
+        const ListChange change = list.MergeReply(reply);
+        const std::vector<Device_Description> after = list.Snapshot();
+        ++counts[static_cast<int>(change)];
+        const std::string where = "seed " + std::to_string(row.seed) + " step " +
+                                  std::to_string(step) + " " + ::testing::PrintToString(change);
+
+        const bool listed =
+            std::any_of(before.begin(), before.end(),
+                        [&](const auto& entry) { return SameDevice(entry, reply); });
+        const bool shares = std::any_of(before.begin(), before.end(),
+                                        [&](const auto& entry) { return Shares(entry, reply); });
+        std::vector<Device_Description> expected = before;
+        switch (change)
+        {
+        case ListChange::Known:
+            ASSERT_TRUE(listed) << where;
+            break;
+        case ListChange::Appended:
+            ASSERT_FALSE(listed || shares) << where;
+            expected.push_back(reply);
+            break;
+        case ListChange::Marked:
+            ASSERT_TRUE(!listed && shares) << where;
+            expected.push_back(reply);
+            break;
+        case ListChange::Rebuilt:
+            ASSERT_TRUE(!listed && shares) << where;
+            std::erase_if(expected,
+                          [&](const auto& entry) {
+                              return !answered.contains({entry.ipaddr, entry.macaddr});
+                          });
+            expected.push_back(reply);
+            break;
+        case ListChange::Full:
+            ASSERT_TRUE(!listed && (before.size() >= row.cap || shares)) << where;
+            break;
+        }
+        ASSERT_EQ(after, expected) << where;
+        if (change != ListChange::Full)
+            answered.insert({reply.ipaddr, reply.macaddr});
+        ExpectConsistent(list, where);
+        if (HasFatalFailure())
+            return;
+    }
+    // Every outcome came often enough to be tried; none is turned away below the cap.
+    const bool capped = row.cap < MAX_LISTED_DEVICES;
+    for (int change = 0; change < 5; ++change)
+    {
+        if (capped || static_cast<ListChange>(change) != ListChange::Full)
+        {
+            EXPECT_GE(counts[change], 5)
+                << ::testing::PrintToString(static_cast<ListChange>(change));
+        }
     }
 }
 
-TEST(DeviceListIndex, ClearForgetsEveryAddressAndMac)
+INSTANTIATE_TEST_SUITE_P(Rows, RandomReplies,
+                         ::testing::Values(RandomRow{"Uncapped", MAX_LISTED_DEVICES, 12, 75, 1},
+                                           RandomRow{"UncappedOtherSeed", MAX_LISTED_DEVICES, 12,
+                                                     75, 2},
+                                           // pools larger than the cap: often full
+                                           RandomRow{"CappedAtSix", 6, 16, 80, 11},
+                                           RandomRow{"CappedAtSixOtherSeed", 6, 16, 80, 12}),
+                         RowName{});
+
+TEST(DeviceListIndex, ClearForgetsEveryAddressMacAndPair)
 {
+    const Device_Description mixed = MakeDevice(A.ipaddr, B.macaddr, "Mixed");
     CDeviceList list;
-    ASSERT_EQ(list.Merge(A), ADD_APPENDED);
-    ASSERT_EQ(list.Merge(B), ADD_APPENDED);
+    list.BeginCycle();
+    ASSERT_EQ(list.MergeReply(A), ListChange::Appended);
+    ASSERT_EQ(list.MergeReply(B), ListChange::Appended);
+    ASSERT_EQ(list.MergeReply(mixed), ListChange::Rebuilt);
     list.Clear();
     EXPECT_TRUE(list.Empty());
-    // Both pairings that would conflict with the old entries are new again.
-    EXPECT_EQ(list.Merge(MakeDevice(A.ipaddr, B.macaddr)), ADD_APPENDED);
-    EXPECT_EQ(list.Merge(MakeDevice(B.ipaddr, A.macaddr)), ADD_APPENDED);
+    list.BeginCycle();
+    // The old entries' addresses and MAC texts are free, and a new search meets the pair afresh.
+    EXPECT_EQ(list.MergeReply(mixed), ListChange::Appended);
+    EXPECT_EQ(list.MergeReply(A), ListChange::Rebuilt);
     EXPECT_EQ(list.Size(), 2u);
+    ExpectConsistent(list, "after the clear");
 }
 
-TEST(DeviceListIndex, TenThousandEntriesMergeLikeTheScan)
+TEST(DeviceListIndex, TenThousandEntriesFindTheirPartners)
 {
     CDeviceList list;
-    CScanList scan;
+    list.BeginCycle();
     for (std::uint32_t i = 0; i < 10000; ++i)
+        ASSERT_EQ(list.MergeReply(MakeDevice(0x0A000000u + i, "mac-" + std::to_string(i))),
+                  ListChange::Appended)
+            << i;
+    const struct
     {
-        const auto device = MakeDevice(0x0A000000u + i, "mac-" + std::to_string(i));
-        ASSERT_EQ(list.Merge(device), scan.Add(device));
-    }
-    const Device_Description probes[] = {
-        MakeDevice(0x0A000000u + 9999, "mac-9999"), // the last one, known
-        MakeDevice(0x0A000000u + 5000, "mac-5001"), // two different entries
-        MakeDevice(0x0B000000u, "mac-0"),           // new address, first MAC
-        MakeDevice(0x0A000000u + 1, "mac-new"),     // known address, new MAC
-        MakeDevice(0x0B000001u, "mac-new"),         // all new
+        Device_Description probe;
+        ListChange change;
+    } probes[] = {
+        {MakeDevice(0x0A000000u + 9999, "mac-9999"), ListChange::Known},   // the last one
+        {MakeDevice(0x0A000000u + 5000, "mac-5001"), ListChange::Rebuilt}, // two entries
+        {MakeDevice(0x0B000000u, "mac-0"), ListChange::Rebuilt},           // the first MAC
+        {MakeDevice(0x0A000000u + 1, "mac-new"), ListChange::Rebuilt},     // a known address
+        {MakeDevice(0x0B000001u, "mac-all-new"), ListChange::Appended},
     };
-    for (const auto& probe : probes)
-        EXPECT_EQ(list.Merge(probe), scan.Add(probe)) << probe.macaddr;
-    EXPECT_EQ(list.Size(), 10001u);
+    for (const auto& [probe, change] : probes)
+        EXPECT_EQ(list.MergeReply(probe), change) << probe.macaddr;
+    EXPECT_EQ(list.Size(), 10004u);
+    ExpectConsistent(list, "10,004 entries");
 }
 
 TEST(DeviceListAccess, CopyEntryOnlyForAnExistingEntry)
 {
     CDeviceList list;
-    list.Merge(A);
-    list.Merge(B);
+    list.MergeReply(A);
+    list.MergeReply(B);
     const Device_Description untouched = C;
     for (const std::int32_t index : {-1, 2, 100})
     {
@@ -199,8 +224,8 @@ TEST(DeviceListAccess, CopyEntryOnlyForAnExistingEntry)
     EXPECT_EQ(entry, B);
 }
 
-// Readers copying while the worker merges and clears never see two entries that share an
-// address or a MAC text, nor a half-made list.
+// Readers copying while the worker merges and clears never see a device listed twice, a
+// partner missing from the list, nor a half-made entry.
 TEST(DeviceListAccess, ReadersDuringMergesSeeWholeLists)
 {
     CDeviceList list;
@@ -211,13 +236,15 @@ TEST(DeviceListAccess, ReadersDuringMergesSeeWholeLists)
         {
             while (!done)
             {
-                const auto entries = list.Snapshot();
-                std::set<std::uint32_t> addresses;
-                std::set<std::string> macs;
-                for (const auto& entry : entries)
-                    if (!addresses.insert(entry.ipaddr).second ||
-                        !macs.insert(entry.macaddr).second)
+                const auto listed = list.SnapshotListed();
+                std::set<std::pair<std::uint32_t, std::string>> devices;
+                for (const auto& entry : listed)
+                    if (!devices.insert({entry.device.ipaddr, entry.device.macaddr}).second)
                         ++badSnapshots;
+                for (const auto& entry : listed)
+                    for (const auto& partner : entry.conflicts)
+                        if (!devices.contains({partner.ipaddr, partner.macaddr}))
+                            ++badSnapshots;
                 Device_Description entry;
                 if (list.CopyEntry(0, entry) && entry.macaddr.empty())
                     ++badSnapshots;
@@ -226,13 +253,54 @@ TEST(DeviceListAccess, ReadersDuringMergesSeeWholeLists)
     std::mt19937 random(7);
     for (int step = 0; step < 20000; ++step)
     {
-        const auto n = static_cast<std::uint32_t>(random() % 40);
-        if (list.Merge(MakeDevice(n, "m" + std::to_string(random() % 40))) == ADD_CONFLICT)
+        if (step % 40 == 0)
+            list.BeginCycle();
+        if (random() % 500 == 0)
             list.Clear();
+        const auto n = static_cast<std::uint32_t>(random() % 40);
+        list.MergeReply(MakeDevice(n, "m" + std::to_string(random() % 40)));
     }
     done = true;
     reader.join();
     EXPECT_EQ(badSnapshots, 0);
+}
+
+// An append that runs out of memory at any of its allocations leaves the list as it was: the
+// next merge of the same reply finds no entry, and no index points past the end.
+TEST(DeviceListAccess, AppendThatRunsOutOfMemoryLeavesTheListAsItWas)
+{
+    const Device_Description joining = MakeDevice(0x0A000063, "02:00:00:00:00:63", "Joining");
+    int failures = 0;
+    for (long allocation = 1;; ++allocation)
+    {
+        CDeviceList list;
+        list.BeginCycle();
+        for (const auto& device : {A, B})
+            ASSERT_EQ(list.MergeReply(device), ListChange::Appended);
+        const std::vector<Device_Description> before = list.Snapshot();
+        bool threw = false;
+        FailAllocation(allocation);
+        try
+        {
+            list.MergeReply(joining);
+        }
+        catch (const std::bad_alloc&)
+        {
+            threw = true;
+        }
+        FailAllocation(0);
+        if (!threw)
+            break; // the append needs fewer allocations than this
+        ++failures;
+        SCOPED_TRACE("allocation " + std::to_string(allocation));
+        EXPECT_EQ(list.Snapshot(), before);
+        EXPECT_EQ(list.IndexOf(joining.ipaddr, joining.macaddr), -1);
+        ExpectConsistent(list, "after the failed append");
+        EXPECT_EQ(list.MergeReply(joining), ListChange::Appended);
+        EXPECT_EQ(list.Snapshot().back(), joining);
+        ExpectConsistent(list, "after the append");
+    }
+    EXPECT_GE(failures, 3) << "the entry, the cycle it answered in and both indexes allocate";
 }
 
 struct LineRow
