@@ -6,6 +6,7 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/ExportReaders.h"
 #include "support/IsolatedNetworkTest.h"
@@ -13,6 +14,7 @@
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DeviceListMenu.h"
 #include "ui/qt/ParvexDlg.h"
+#include "ui/qt/QtWindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,8 +100,8 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     // formula and no control character but the line breaks and tabs that quoting carries.
     QTemporaryDir folder;
     const QString path = folder.filePath("devices.csv");
-    dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
-    dlg->DeviceListMenu().OnExportDeviceList();
+    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&) { return path; });
+    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -121,8 +123,8 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     QCOMPARE(records, expected);
 
     // A place that cannot be written is said in a message box, and nothing else changes.
-    dlg->DeviceListMenu().SetChooseExportPath(
-        [&](QWidget*) { return folder.filePath("missing/folder/devices.csv"); });
+    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&)
+                                      { return folder.filePath("missing/folder/devices.csv"); });
     QString warning;
     const uitest::CModalWatch watch(
         [&](QWidget* modal)
@@ -132,7 +134,7 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
             modal->close();
         },
         dlg.get());
-    dlg->DeviceListMenu().OnExportDeviceList();
+    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
 }
@@ -182,7 +184,7 @@ void CMainWindowOutputTests::exportDialogSavesATypedNameAsCsv()
                              }
                          });
         guard.start(10000);
-        const QString asked = AskExportPath(nullptr);
+        const QString asked = AskSavePath(nullptr, model::ExportSaveDialog());
         const QString expected =
             *row.saved ? folder.filePath(QString::fromLatin1(row.saved)) : QString();
         QVERIFY2(!stayedOpen, row.typed);
@@ -268,7 +270,7 @@ void CMainWindowOutputTests::screenshots()
             modal->grab().save(folder + "/settings_dialog.png");
             modal->close();
         });
-    dlg->OnAdvanced();
+    dlg->Presenter().OnAdvanced();
     QVERIFY(watch.Fired());
     CAboutDlg about(dlg.get());
     about.show();

@@ -341,7 +341,7 @@ void CParvexDlgTests::settingsDialogChangesTheSearch()
                 vpn->StandardBroadcastCheck()->setChecked(true);
                 vpn->Item<QPushButton>(IDOK)->click();
             });
-        dlg->OnAdvanced();
+        dlg->Presenter().OnAdvanced();
         QVERIFY(watch.Fired());
     }
     QCOMPARE(dlg->State()->GetBroadcastMode(), 2);
