@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,7 @@ private slots:
     void cleanupTestCase();
 
     void contextMenuCopiesAndExports();
+    void contextMenuEnablesAsThePresenterSays();
     void exportDialogSavesATypedNameAsCsv();
     void actionsReportOnTheStatusLine();
     void screenshots();
@@ -137,6 +139,28 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
+}
+
+void CMainWindowOutputTests::contextMenuEnablesAsThePresenterSays()
+{
+    CUdpPeer peer(0);
+    auto dlg = OpenWindow(peer);
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+    // Whether it opened, then Copy and Export.
+    const auto openMenu = [&]
+    {
+        emit list->customContextMenuRequested(QPoint(4, 4));
+        QMenu& menu = dlg->DeviceListMenu().Menu();
+        const QList<bool> shown{menu.isVisible(),
+                                dlg->DeviceListMenu().Action(ID_COPY_DEVICE_DETAILS)->isEnabled(),
+                                dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->isEnabled()};
+        menu.close();
+        return shown;
+    };
+    QCOMPARE(openMenu(), (QList<bool>{true, false, false}));
+    QVERIFY(Serve(peer, {PRESS_1}, [&] { return list->count() == 1; }));
+    QCOMPARE(openMenu(), (QList<bool>{true, true, true}));
 }
 
 // The save dialog itself, as a user answers it: a folder and a name typed without an

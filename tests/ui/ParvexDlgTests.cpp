@@ -92,9 +92,6 @@ void CParvexDlgTests::initialState()
     QCOMPARE(dlg->State()->GetBroadcastMode(), 2);
     QCOMPARE(dlg->State()->GetCustomBroadcast(), 0xFFFFFFFFu);
     QVERIFY(!dlg->State()->GetStopSearch());
-    QCOMPARE(dlg->Actions()[0].kind, 1);
-    QCOMPARE(dlg->Actions()[1].kind, 2);
-    QVERIFY(dlg->Actions()[0].handler && dlg->Actions()[1].handler);
     QCOMPARE(QApplication::focusWidget(), dlg->GetDlgItem(IDC_DEVICE_LIST));
     QVERIFY(!dlg->windowIcon().isNull());
     QCOMPARE(dlg->windowTitle(), QString("Tessaron Encoder Search Utility for Windows"));

@@ -26,7 +26,6 @@ public:
 
     model::CMainWindowPresenter& Presenter() { return *m_pPresenter; }
     const std::shared_ptr<CParvexState>& State() const { return m_pPresenter->State(); }
-    const ActionTable& Actions() const { return m_pPresenter->Actions(); }
     CQtWindowServices& Services() { return *m_pServices; }
     CDeviceListMenu& DeviceListMenu() { return *m_pDeviceListMenu; }
 

@@ -374,6 +374,7 @@ TEST_F(PresenterOpeningTest, OpeningPreparesTheWindowAndClosingCutsItOff)
     EXPECT_EQ(shown.comboSelection, 0);
     EXPECT_EQ(presenter.Actions()[0].kind, DEVICE_KIND_T5);
     EXPECT_EQ(presenter.Actions()[1].kind, DEVICE_KIND_CORVANE);
+    EXPECT_TRUE(presenter.Actions()[0].handler && presenter.Actions()[1].handler);
     EXPECT_TRUE(presenter.State()->IsSearchRunning());
     EXPECT_EQ(presenter.State()->GetBroadcastMode(), BROADCAST_STANDARD);
     EXPECT_FALSE(presenter.State()->IsWindowClosed());
