@@ -149,7 +149,7 @@ int Burst(int argc, char** argv, int count)
     CStallMeter stalls;
     dlg.show();
     // One cycle: the stop is asked for at once, as a click on "Stop Search" would.
-    dlg.OnSearchButtonClicked();
+    dlg.Presenter().OnSearchButtonClicked();
     const auto state = dlg.State();
     const bool ended =
         ServeUntil([&] { return !state->Session().IsSearchRunning(); }, BURST_TIMEOUT);
@@ -193,7 +193,7 @@ int Flood(int argc, char** argv, int rate, int seconds)
     CStallMeter stalls;
     const auto start = Clock::now();
     dlg.show();
-    dlg.OnSearchButtonClicked(); // one cycle, as in a burst
+    dlg.Presenter().OnSearchButtonClicked(); // one cycle, as in a burst
     const auto state = dlg.State();
     const bool ended = ServeUntil([&] { return !state->Session().IsSearchRunning(); },
                                   std::chrono::seconds(seconds) + BURST_TIMEOUT);

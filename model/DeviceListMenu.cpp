@@ -28,4 +28,9 @@ std::span<const ExportFileType> ExportFileTypes()
 {
     return FILE_TYPES;
 }
+
+SaveDialogRequest ExportSaveDialog()
+{
+    return {EXPORT_DIALOG_TITLE, EXPORT_DEFAULT_FILE_NAME, EXPORT_DEFAULT_EXTENSION, FILE_TYPES};
+}
 } // namespace model

@@ -29,4 +29,15 @@ constexpr const char* EXPORT_DIALOG_TITLE = "Export Device List";
 constexpr const char* EXPORT_DEFAULT_FILE_NAME = "devices.csv";
 // Added to a name typed without an extension.
 constexpr const char* EXPORT_DEFAULT_EXTENSION = "csv";
+
+// What a save dialog offers, for the toolkit to render.
+struct SaveDialogRequest
+{
+    const char* pszTitle;
+    const char* pszFileName;  // offered at first
+    const char* pszExtension; // added to a name typed without one
+    std::span<const ExportFileType> fileTypes;
+};
+
+SaveDialogRequest ExportSaveDialog();
 } // namespace model

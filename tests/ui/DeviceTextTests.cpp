@@ -7,12 +7,14 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/ExportReaders.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/UdpPeer.h"
 #include "ui/qt/DeviceListMenu.h"
 #include "ui/qt/ParvexDlg.h"
+#include "ui/qt/QtWindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,8 +106,8 @@ void CDeviceTextTests::textReachesEveryOutput()
 
     QTemporaryDir folder;
     const QString path = folder.filePath("devices.csv");
-    dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
-    dlg->DeviceListMenu().OnExportDeviceList();
+    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&) { return path; });
+    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();

@@ -6,6 +6,7 @@
 #include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "support/ExportReaders.h"
 #include "support/IsolatedNetworkTest.h"
@@ -13,6 +14,7 @@
 #include "ui/qt/AboutDlg.h"
 #include "ui/qt/DeviceListMenu.h"
 #include "ui/qt/ParvexDlg.h"
+#include "ui/qt/QtWindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,7 @@ private slots:
     void cleanupTestCase();
 
     void contextMenuCopiesAndExports();
+    void contextMenuEnablesAsThePresenterSays();
     void exportDialogSavesATypedNameAsCsv();
     void actionsReportOnTheStatusLine();
     void screenshots();
@@ -98,8 +102,8 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     // formula and no control character but the line breaks and tabs that quoting carries.
     QTemporaryDir folder;
     const QString path = folder.filePath("devices.csv");
-    dlg->DeviceListMenu().SetChooseExportPath([&](QWidget*) { return path; });
-    dlg->DeviceListMenu().OnExportDeviceList();
+    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&) { return path; });
+    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -121,8 +125,8 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     QCOMPARE(records, expected);
 
     // A place that cannot be written is said in a message box, and nothing else changes.
-    dlg->DeviceListMenu().SetChooseExportPath(
-        [&](QWidget*) { return folder.filePath("missing/folder/devices.csv"); });
+    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&)
+                                      { return folder.filePath("missing/folder/devices.csv"); });
     QString warning;
     const uitest::CModalWatch watch(
         [&](QWidget* modal)
@@ -132,9 +136,31 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
             modal->close();
         },
         dlg.get());
-    dlg->DeviceListMenu().OnExportDeviceList();
+    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
+}
+
+void CMainWindowOutputTests::contextMenuEnablesAsThePresenterSays()
+{
+    CUdpPeer peer(0);
+    auto dlg = OpenWindow(peer);
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+    // Whether it opened, then Copy and Export.
+    const auto openMenu = [&]
+    {
+        emit list->customContextMenuRequested(QPoint(4, 4));
+        QMenu& menu = dlg->DeviceListMenu().Menu();
+        const QList<bool> shown{menu.isVisible(),
+                                dlg->DeviceListMenu().Action(ID_COPY_DEVICE_DETAILS)->isEnabled(),
+                                dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->isEnabled()};
+        menu.close();
+        return shown;
+    };
+    QCOMPARE(openMenu(), (QList<bool>{true, false, false}));
+    QVERIFY(Serve(peer, {PRESS_1}, [&] { return list->count() == 1; }));
+    QCOMPARE(openMenu(), (QList<bool>{true, true, true}));
 }
 
 // The save dialog itself, as a user answers it: a folder and a name typed without an
@@ -182,7 +208,7 @@ void CMainWindowOutputTests::exportDialogSavesATypedNameAsCsv()
                              }
                          });
         guard.start(10000);
-        const QString asked = AskExportPath(nullptr);
+        const QString asked = AskSavePath(nullptr, model::ExportSaveDialog());
         const QString expected =
             *row.saved ? folder.filePath(QString::fromLatin1(row.saved)) : QString();
         QVERIFY2(!stayedOpen, row.typed);
@@ -268,7 +294,7 @@ void CMainWindowOutputTests::screenshots()
             modal->grab().save(folder + "/settings_dialog.png");
             modal->close();
         });
-    dlg->OnAdvanced();
+    dlg->Presenter().OnAdvanced();
     QVERIFY(watch.Fired());
     CAboutDlg about(dlg.get());
     about.show();

@@ -91,9 +91,6 @@ void CParvexDlgTests::initialState()
     QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);
     QCOMPARE(dlg->State()->Plan().GetCustomBroadcast(), 0xFFFFFFFFu);
     QVERIFY(!dlg->State()->Session().GetStopSearch());
-    QCOMPARE(dlg->Actions()[0].kind, 1);
-    QCOMPARE(dlg->Actions()[1].kind, 2);
-    QVERIFY(dlg->Actions()[0].handler && dlg->Actions()[1].handler);
     QCOMPARE(QApplication::focusWidget(), dlg->GetDlgItem(IDC_DEVICE_LIST));
     QVERIFY(!dlg->windowIcon().isNull());
     QCOMPARE(dlg->windowTitle(), QString("Tessaron Encoder Search Utility for Windows"));
@@ -278,7 +275,7 @@ void CParvexDlgTests::settingsDialogChangesTheSearch()
                 vpn->StandardBroadcastCheck()->setChecked(true);
                 vpn->Item<QPushButton>(IDOK)->click();
             });
-        dlg->OnAdvanced();
+        dlg->Presenter().OnAdvanced();
         QVERIFY(watch.Fired());
     }
     QCOMPARE(dlg->State()->Plan().GetBroadcastMode(), 2);

@@ -89,7 +89,7 @@ void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)
         OnAppAbout(&mainDlg);
         break;
     case ID_SETTINGS_ADVANCED:
-        mainDlg.OnAdvanced();
+        mainDlg.Presenter().OnAdvanced();
         break;
     case ID_HELP:
         ShowProgramHelp(&mainDlg);

@@ -16,6 +16,13 @@ void ShowProgramHelp(QWidget* owner)
     box.exec();
 }
 
+void ShowWarning(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationName(), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 QString ApplicationName()
 {
     return QCoreApplication::applicationName();

@@ -1,6 +1,7 @@
 #include "ui/qt/QtWindowOperations.h"
 
 #include "model/DropDownOrder.h"
+#include "model/ListRepaint.h"
 #include "search/ControlIds.h"
 #include "search/WindowCallQueue.h"
 #include "ui/qt/TemplateDialog.h"
@@ -89,18 +90,13 @@ bool PostToWindowThread(QObject& window, std::function<void()> runPending)
         Qt::QueuedConnection);
 }
 
-// A burst of replies adds one line per pass of the event loop. Drawing the list after each
-// line made the window the slow end of a large search (10,000 lines took seconds, and the
-// worker waits for each), so while lines keep coming the list is drawn at most once every
-// LINE_REPAINT_MS.
-constexpr int LINE_REPAINT_MS = 40;
-
+// A burst of replies adds one line per pass of the event loop; see model::LINE_REPAINT_MS.
 void HoldRepaint(QListWidget* list)
 {
     if (!list->updatesEnabled())
         return;
     list->setUpdatesEnabled(false);
-    QTimer::singleShot(LINE_REPAINT_MS, list, [list] { list->setUpdatesEnabled(true); });
+    QTimer::singleShot(model::LINE_REPAINT_MS, list, [list] { list->setUpdatesEnabled(true); });
 }
 } // namespace
 

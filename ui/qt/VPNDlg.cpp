@@ -1,16 +1,13 @@
 #include "ui/qt/VPNDlg.h"
 
 #include "model/ResourceIds.h"
-#include "model/SettingsOutcome.h"
-#include "search/BroadcastPlan.h"
 #include "ui/qt/IPAddressCtrl.h"
 #include "ui/qt/ProgramHelp.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 
 CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg, QWidget* parent)
-    : CTemplateDialog(model::VPNDialogTemplate(), parent), m_pMainDlg(mainDlg)
+    : CTemplateDialog(model::VPNDialogTemplate(), parent), m_Flow(*mainDlg, *this)
 {
     DoDataExchange();
 }
@@ -24,29 +21,40 @@ void CVPNDlg::DoDataExchange()
 
 bool CVPNDlg::OnInitDialog()
 {
-    m_AddressCtrl->SetAddress(m_pMainDlg->GetCustomBroadcast());
-    const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
-    m_CustomBroadcastCheck->setChecked(model::IsCustomChecked(mode));
-    m_StandardBroadcastCheck->setChecked(model::IsStandardChecked(mode));
+    m_Flow.OnInitDialog();
     // The focus goes to the first tab stop, the Configure button.
     return true;
 }
 
 void CVPNDlg::OnOK()
 {
-    std::uint32_t dwAddress = 0;
-    // The count of filled fields does not matter: a blank field is an intended 0.
-    m_AddressCtrl->GetAddress(dwAddress);
-    const model::SettingsOutcome outcome = model::DecideSettingsOutcome(
-        m_CustomBroadcastCheck->isChecked(), m_StandardBroadcastCheck->isChecked(), dwAddress);
-    if (outcome.bAccepted)
-    {
-        model::ApplySettingsOutcome(outcome, *m_pMainDlg);
+    if (m_Flow.OnConfigure())
         CTemplateDialog::OnOK();
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, ApplicationName(),
-                    QString::fromLatin1(model::INVALID_CONFIGURATION_TEXT), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+}
+
+std::uint32_t CVPNDlg::GetAddress()
+{
+    std::uint32_t address = 0;
+    m_AddressCtrl->GetAddress(address);
+    return address;
+}
+
+void CVPNDlg::SetAddress(std::uint32_t address)
+{
+    m_AddressCtrl->SetAddress(address);
+}
+
+bool CVPNDlg::GetCheck(int id)
+{
+    return Item<QCheckBox>(id)->isChecked();
+}
+
+void CVPNDlg::SetCheck(int id, bool checked)
+{
+    Item<QCheckBox>(id)->setChecked(checked);
+}
+
+void CVPNDlg::ShowWarning(const std::string& text)
+{
+    ::ShowWarning(this, QString::fromStdString(text));
 }

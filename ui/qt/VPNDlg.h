@@ -1,17 +1,16 @@
 #pragma once
 
+#include "model/SettingsDialogFlow.h"
 #include "ui/qt/TemplateDialog.h"
 
-#include <cstdint>
-
-class CBroadcastPlan;
 class CIPAddressCtrl;
 class QCheckBox;
 
 // The Advanced Search and VPN Settings dialog (template 129): the custom broadcast address
-// and which broadcasts the search sends. It changes the main window's settings only when
-// Configure is accepted; Esc and the close box change nothing.
-class CVPNDlg : public CTemplateDialog
+// and which broadcasts the search sends. It renders the model's settings flow, which changes
+// the main window's settings only when Configure is accepted; Esc and the close box change
+// nothing.
+class CVPNDlg : public CTemplateDialog, private model::CSettingsDialogControls
 {
     Q_OBJECT
 
@@ -31,10 +30,13 @@ protected:
 private:
     void DoDataExchange();
 
-    // Every later step reaches the main window's settings through this.
-    CBroadcastPlan* const m_pMainDlg;
+    std::uint32_t GetAddress() override;
+    void SetAddress(std::uint32_t address) override;
+    bool GetCheck(int id) override;
+    void SetCheck(int id, bool checked) override;
+    void ShowWarning(const std::string& text) override;
 
-    std::uint32_t m_dwAddress = 0;
+    model::CSettingsDialogFlow m_Flow;
     QCheckBox* m_CustomBroadcastCheck = nullptr;
     CIPAddressCtrl* m_AddressCtrl = nullptr;
     QCheckBox* m_StandardBroadcastCheck = nullptr;

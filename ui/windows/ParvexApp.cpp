@@ -49,7 +49,7 @@ void CParvexApp::OnCmdMsg(int command, CParvexDlg& mainDlg)
         OnAppAbout(mainDlg.GetSafeHwnd());
         break;
     case ID_SETTINGS_ADVANCED:
-        mainDlg.OnAdvanced();
+        mainDlg.Presenter().OnAdvanced();
         break;
     case ID_HELP:
         ShowProgramHelp(mainDlg.GetSafeHwnd());

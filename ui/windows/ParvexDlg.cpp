@@ -5,8 +5,8 @@
 #include "ui/windows/DeviceListMenu.h"
 #include "ui/windows/ParvexApp.h"
 #include "ui/windows/ProgramIcon.h"
-#include "ui/windows/VPNDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
+#include "ui/windows/Win32WindowServices.h"
 
 #include <windowsx.h>
 
@@ -60,12 +60,6 @@ void CParvexDlg::LoadIcons(UINT dpi)
 void CParvexDlg::DoDataExchange()
 {
     m_DeviceListBox = GetDlgItem(IDC_DEVICE_LIST);
-    m_SearchButton = GetDlgItem(IDC_SEARCH_BUTTON);
-    m_ResetButton = GetDlgItem(IDC_RESET_BUTTON);
-    m_AdvancedButton = GetDlgItem(IDC_ADVANCED);
-    m_NewWindowCheck = GetDlgItem(IDC_NEW_WINDOW);
-    m_MacAddressEdit = GetDlgItem(IDC_RESET_MAC);
-    m_ActionCombo = GetDlgItem(IDC_ACTION_COMBO);
 }
 
 BOOL CParvexDlg::OnInitDialog()
@@ -87,19 +81,17 @@ BOOL CParvexDlg::OnInitDialog()
         LoadIcons(WindowDpi(m_hWnd));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
-    ::SendMessageW(m_NewWindowCheck, BM_SETCHECK, BST_UNCHECKED, 0);
 
     m_pOperations = std::make_shared<CWin32WindowOperations>(m_hWnd);
-    m_pState =
-        CParvexState::Create(m_pOperations, m_Network.hostAddresses, m_Network.nDiscoveryPort);
-    m_pDeviceListMenu = std::make_unique<CDeviceListMenu>(m_hWnd, m_DeviceListBox, m_pState);
+    m_pServices = std::make_unique<CWin32WindowServices>(m_hWnd);
+    m_pPresenter =
+        std::make_unique<model::CMainWindowPresenter>(m_pOperations, m_Network, *m_pServices);
+    m_pDeviceListMenu = std::make_unique<CDeviceListMenu>(m_hWnd, m_DeviceListBox, *m_pPresenter);
     // Double-clicks anywhere in the list, the blank area below its lines too, and Ctrl+C.
     ::SetWindowSubclass(m_DeviceListBox, &CParvexDlg::DeviceListProc, DEVICE_LIST_SUBCLASS,
                         reinterpret_cast<DWORD_PTR>(this));
 
-    // Sets the shared values and starts the first search worker.
-    m_pState->OnInitDialog();
-    actions::PrepareActions(m_pState.get(), m_Actions);
+    m_pPresenter->OnInitDialog();
     // The focus goes to the first tab stop: the device list box.
     return TRUE;
 }
@@ -115,13 +107,13 @@ LRESULT CALLBACK CParvexDlg::DeviceListProc(HWND hwnd, UINT message, WPARAM wPar
         // The list box reports LBN_DBLCLK only over a line; the handler must run for any
         // double-click, so it is called from here and the notification is not used.
         const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
-        dialog->OnDblclkDeviceList();
+        dialog->m_pPresenter->OnDblclkDeviceList();
         return result;
     }
     case WM_CHAR:
         if (wParam == CTRL_C)
         {
-            dialog->m_pDeviceListMenu->OnCopyDeviceDetails();
+            dialog->m_pPresenter->OnCopyDeviceDetails();
             return 0;
         }
         break;
@@ -147,27 +139,30 @@ bool CParvexDlg::OnCommand(int id, int code, HWND control)
         CParvexApp::OnCmdMsg(id, *this);
         return true;
     }
+    if (!m_pPresenter)
+        return false;
+    model::CMainWindowPresenter& presenter = *m_pPresenter;
     switch (id)
     {
     case IDC_SEARCH_BUTTON:
         if (code == BN_CLICKED)
-            OnSearchButtonClicked();
+            presenter.OnSearchButtonClicked();
         return true;
     case IDC_DEVICE_LIST:
         if (code == LBN_SELCHANGE)
-            OnDeviceSelChange();
+            presenter.OnDeviceSelChange();
         return true;
     case IDC_EXECUTE:
         if (code == BN_CLICKED)
-            OnExecute();
+            presenter.OnExecute();
         return true;
     case IDC_ADVANCED:
         if (code == BN_CLICKED)
-            OnAdvanced();
+            presenter.OnAdvanced();
         return true;
     case IDC_RESET_BUTTON:
         if (code == BN_CLICKED)
-            OnResetDevice();
+            presenter.OnResetDevice();
         return true;
     default:
         return false;
@@ -242,37 +237,6 @@ void CParvexDlg::OnPaint()
     ::EndPaint(m_hWnd, &paint);
 }
 
-void CParvexDlg::OnSearchButtonClicked()
-{
-    m_pState->Session().OnSearchButtonClicked();
-}
-
-void CParvexDlg::OnDeviceSelChange()
-{
-    m_pState->View().OnDeviceSelChange();
-}
-
-void CParvexDlg::OnDblclkDeviceList()
-{
-    actions::OnDblclkDeviceList(m_pState.get());
-}
-
-void CParvexDlg::OnExecute()
-{
-    actions::OnExecute(m_pState.get(), m_Actions);
-}
-
-void CParvexDlg::OnAdvanced()
-{
-    CVPNDlg vpndlg(&m_pState->Plan());
-    vpndlg.DoModal(m_hWnd);
-}
-
-void CParvexDlg::OnResetDevice()
-{
-    actions::OnResetDevice(m_pState.get());
-}
-
 void CParvexDlg::OnOK()
 {
     CutOffWorkers();
@@ -287,12 +251,9 @@ void CParvexDlg::OnCancel()
 
 void CParvexDlg::CutOffWorkers()
 {
-    if (m_bCutOff || !m_pState)
+    if (!m_pPresenter)
         return;
-    m_bCutOff = true;
-    // From here on no call reaches this window, a worker waiting for one wakes up, and the
-    // close signal ends pauses and tells workers to go.
-    m_pState->Close();
+    m_pPresenter->OnClose();
     if (m_hWnd)
         ::KillTimer(m_hWnd, CWin32WindowOperations::REPAINT_TIMER);
 }

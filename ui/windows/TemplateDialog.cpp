@@ -74,6 +74,11 @@ std::wstring CTemplateDialog::ApplicationName()
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
+void CTemplateDialog::ShowWarning(HWND owner, const std::wstring& text)
+{
+    ::MessageBoxW(owner, text.c_str(), ApplicationName().c_str(), MB_OK | MB_ICONWARNING);
+}
+
 HWND CTemplateDialog::Create(HWND owner)
 {
     m_bEnded = false;

@@ -36,6 +36,8 @@ public:
 
     // The program's name for message box captions: the program file's name without extension.
     static std::wstring ApplicationName();
+    // A warning box over `owner`, captioned with the program's name, with an OK button.
+    static void ShowWarning(HWND owner, const std::wstring& text);
 
 protected:
     // True: the focus goes to the first tab stop.

@@ -45,6 +45,19 @@ std::wstring WidenUtf8(std::string_view utf8)
     return WidenCodePage(CP_UTF8, utf8);
 }
 
+std::string NarrowToUtf8(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                              length, nullptr, nullptr);
+    return utf8;
+}
+
 std::wstring WidenAnsi(std::string_view ansi)
 {
     return WidenCodePage(CP_ACP, ansi);

@@ -13,5 +13,7 @@ std::wstring WidenLatin1(std::string_view bytes);
 std::string NarrowToLatin1(std::wstring_view text);
 // UTF-8 (the model's formats) as UTF-16.
 std::wstring WidenUtf8(std::string_view utf8);
+// UTF-16 as UTF-8, for the model's texts and paths.
+std::string NarrowToUtf8(std::wstring_view text);
 // A text in the system's ANSI code page (what the narrow system calls give) as UTF-16.
 std::wstring WidenAnsi(std::string_view ansi);

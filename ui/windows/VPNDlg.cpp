@@ -1,12 +1,10 @@
 #include "ui/windows/VPNDlg.h"
 
 #include "model/ResourceIds.h"
-#include "model/SettingsOutcome.h"
-#include "search/BroadcastPlan.h"
 #include "ui/windows/TextConversion.h"
 
 CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg)
-    : CTemplateDialog(model::VPNDialogTemplate()), m_pMainDlg(mainDlg)
+    : CTemplateDialog(model::VPNDialogTemplate()), m_Flow(*mainDlg, *this)
 {
 }
 
@@ -20,35 +18,41 @@ void CVPNDlg::DoDataExchange()
 BOOL CVPNDlg::OnInitDialog()
 {
     DoDataExchange();
-    // The address control takes the address as one number, first field most significant.
-    ::SendMessageW(m_AddressCtrl, IPM_SETADDRESS, 0,
-                   static_cast<LPARAM>(m_pMainDlg->GetCustomBroadcast()));
-    const std::int32_t mode = m_pMainDlg->GetBroadcastMode();
-    ::SendMessageW(m_CustomBroadcastCheck, BM_SETCHECK,
-                   model::IsCustomChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
-    ::SendMessageW(m_StandardBroadcastCheck, BM_SETCHECK,
-                   model::IsStandardChecked(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
+    m_Flow.OnInitDialog();
     // The focus goes to the first tab stop, the Configure button.
     return TRUE;
 }
 
 void CVPNDlg::OnOK()
 {
-    DWORD address = 0;
-    // The count of filled fields does not matter: a blank field is an intended 0.
-    ::SendMessageW(m_AddressCtrl, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-    m_dwAddress = address;
-    const bool custom = ::SendMessageW(m_CustomBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    const bool standard =
-        ::SendMessageW(m_StandardBroadcastCheck, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    const model::SettingsOutcome outcome =
-        model::DecideSettingsOutcome(custom, standard, m_dwAddress);
-    if (outcome.bAccepted)
-    {
-        model::ApplySettingsOutcome(outcome, *m_pMainDlg);
+    if (m_Flow.OnConfigure())
         CTemplateDialog::OnOK();
-        return;
-    }
-    ::MessageBoxW(m_hWnd, WidenLatin1(model::INVALID_CONFIGURATION_TEXT).c_str(),
-                  ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::uint32_t CVPNDlg::GetAddress()
+{
+    DWORD address = 0;
+    ::SendMessageW(m_AddressCtrl, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    return address;
+}
+
+void CVPNDlg::SetAddress(std::uint32_t address)
+{
+    // The address control takes the address as one number, first field most significant.
+    ::SendMessageW(m_AddressCtrl, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
+}
+
+bool CVPNDlg::GetCheck(int id)
+{
+    return ::SendMessageW(GetDlgItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CVPNDlg::SetCheck(int id, bool checked)
+{
+    ::SendMessageW(GetDlgItem(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CVPNDlg::ShowWarning(const std::string& text)
+{
+    CTemplateDialog::ShowWarning(m_hWnd, WidenUtf8(text));
 }

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "model/SettingsDialogFlow.h"
 #include "ui/windows/TemplateDialog.h"
 
-#include <cstdint>
-
-class CBroadcastPlan;
-
 // The Advanced Search and VPN Settings dialog (template 129): the custom broadcast address in
-// the system's IPv4 address control, and which broadcasts the search sends. It changes the
-// main window's settings only when Configure is accepted; Esc and the close box change nothing.
-class CVPNDlg : public CTemplateDialog
+// the system's IPv4 address control, and which broadcasts the search sends. It renders the
+// model's settings flow, which changes the main window's settings only when Configure is
+// accepted; Esc and the close box change nothing.
+class CVPNDlg : public CTemplateDialog, private model::CSettingsDialogControls
 {
 public:
     explicit CVPNDlg(CBroadcastPlan* mainDlg);
@@ -22,10 +20,13 @@ protected:
 private:
     void DoDataExchange();
 
-    // Every later step reaches the main window's settings through this.
-    CBroadcastPlan* const m_pMainDlg;
+    std::uint32_t GetAddress() override;
+    void SetAddress(std::uint32_t address) override;
+    bool GetCheck(int id) override;
+    void SetCheck(int id, bool checked) override;
+    void ShowWarning(const std::string& text) override;
 
-    std::uint32_t m_dwAddress = 0;
+    model::CSettingsDialogFlow m_Flow;
     HWND m_CustomBroadcastCheck = nullptr;
     HWND m_AddressCtrl = nullptr;
     HWND m_StandardBroadcastCheck = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/windows/Win32WindowOperations.h"
 
+#include "model/ListRepaint.h"
 #include "search/ControlIds.h"
 #include "search/WindowCallQueue.h"
 #include "ui/windows/TextConversion.h"
@@ -22,13 +23,12 @@ void CWin32WindowOperations::RunPendingCalls()
 
 void CWin32WindowOperations::HoldRepaint()
 {
-    // A burst of replies adds one line per call; drawing the list after each would make the
-    // window the slow end of a large search, so it is drawn once every LINE_REPAINT_MS.
+    // A burst of replies adds one line per call; see model::LINE_REPAINT_MS.
     if (m_bRepaintHeld)
         return;
     m_bRepaintHeld = true;
     ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, WM_SETREDRAW, FALSE, 0);
-    ::SetTimer(m_hWnd, REPAINT_TIMER, LINE_REPAINT_MS, nullptr);
+    ::SetTimer(m_hWnd, REPAINT_TIMER, model::LINE_REPAINT_MS, nullptr);
 }
 
 void CWin32WindowOperations::OnRepaintTimer()

@@ -14,8 +14,6 @@ class CWin32WindowOperations final : public CWindowOperations
 public:
     // Posted to the main window; its handler calls RunPendingCalls().
     static constexpr UINT WM_PARVEX_CALL = WM_APP + 1;
-    // While lines keep coming, the list is drawn at most this often.
-    static constexpr UINT LINE_REPAINT_MS = 40;
     static constexpr UINT_PTR REPAINT_TIMER = 1;
 
     // `window` is the main window, made on the calling thread.

@@ -3,8 +3,8 @@
 // and a save that fails says so in a message box. The main window starts a search worker, so
 // these run only inside the isolated network, searching a port of the test's own.
 
-#include "ui/windows/DeviceListMenu.h"
 #include "model/DeviceFormats.h"
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "support/IsolatedNetworkTest.h"
@@ -13,6 +13,7 @@
 #include "testkit/WindowDriver.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
+#include "ui/windows/Win32WindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -184,10 +185,10 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         std::filesystem::create_directories(folder);
         const std::string path = row.file ? (folder / row.file).string() : std::string();
         const std::wstring chosen = row.file ? (folder / row.file).wstring() : std::wstring();
-        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return chosen; };
+        m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return chosen; };
 
         const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
-        m_Dlg.DeviceListMenu().OnExportDeviceList();
+        m_Dlg.Presenter().OnMenuCommand(ID_EXPORT_DEVICE_LIST);
         ::KillTimer(nullptr, timer);
 
         if (row.saved)
@@ -248,10 +249,10 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
             std::ofstream(target, std::ios::binary) << "old export";
         if (row.target == Target::Folder)
             std::filesystem::create_directory(target);
-        m_Dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return target.wstring(); };
+        m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return target.wstring(); };
 
         const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
-        m_Dlg.DeviceListMenu().OnExportDeviceList();
+        m_Dlg.Presenter().OnMenuCommand(ID_EXPORT_DEVICE_LIST);
         ::KillTimer(nullptr, timer);
 
         EXPECT_EQ(ReadFile(other), otherBytes) << "the other file is untouched";

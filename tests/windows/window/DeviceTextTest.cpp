@@ -6,6 +6,7 @@
 // search worker, so these run only inside the isolated network, on a port of the test's own.
 
 #include "model/DeviceFormats.h"
+#include "model/ResourceIds.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "support/IsolatedNetworkTest.h"
@@ -13,9 +14,9 @@
 #include "support/TestDevices.h"
 #include "support/UdpPeer.h"
 #include "testkit/WindowDriver.h"
-#include "ui/windows/DeviceListMenu.h"
 #include "ui/windows/ParvexDlg.h"
 #include "ui/windows/Win32WindowOperations.h"
+#include "ui/windows/Win32WindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,8 @@ TEST_F(DeviceTexts, ReachListDetailsClipboardAndExportAsLatin1)
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const auto path = folder / L"devices.csv";
-        dlg.DeviceListMenu().m_ChooseExportPath = [&](HWND) { return path.wstring(); };
-        dlg.DeviceListMenu().OnExportDeviceList();
+        dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return path.wstring(); };
+        dlg.Presenter().OnMenuCommand(ID_EXPORT_DEVICE_LIST);
         const std::string saved = ReadFile(path);
         EXPECT_EQ(saved, model::FormatDeviceListExport({device}));
         EXPECT_EQ(saved.rfind(model::UTF8_BYTE_ORDER_MARK, 0), 0u) << "starts with the UTF-8 mark";
