@@ -1,5 +1,7 @@
 #include "platform/UdpSocket.h"
 
+#include "platform/SocketAddressPosix.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -13,18 +15,6 @@
 namespace platform
 {
 const SocketHandle NO_SOCKET = -1;
-
-namespace
-{
-sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
-{
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
-    return target;
-}
-} // namespace
 
 SocketHandle OpenUdpSocket()
 {
@@ -63,7 +53,7 @@ std::string LastSocketErrorText()
 int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_t address,
                  std::uint16_t port)
 {
-    const sockaddr_in target = MakeAddress(address, port);
+    const sockaddr_in target = MakeIPv4Address(address, port);
     ssize_t sent;
     do
         sent = ::sendto(socket, data, static_cast<std::size_t>(length), MSG_NOSIGNAL,

@@ -1,6 +1,7 @@
 #include "tools/sim/SimServer.h"
 
 #include "platform/DatagramDestination.h"
+#include "platform/SocketAddressPosix.h"
 #include "tools/sim/SimFlood.h"
 
 #include <arpa/inet.h>
@@ -28,15 +29,6 @@ void GrowBuffer(int socket, int forced, int plain)
     if (::setsockopt(socket, SOL_SOCKET, forced, &SOCKET_BUFFER_BYTES,
                      sizeof SOCKET_BUFFER_BYTES) != 0)
         ::setsockopt(socket, SOL_SOCKET, plain, &SOCKET_BUFFER_BYTES, sizeof SOCKET_BUFFER_BYTES);
-}
-
-sockaddr_in IPv4Target(std::uint32_t address, std::uint16_t port)
-{
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
-    return target;
 }
 
 // The stop requests, and SIGHUP, the reload request.
@@ -86,7 +78,7 @@ bool CSimServer::Start(std::string& error)
     GrowBuffer(m_hSocket, SO_RCVBUFFORCE, SO_RCVBUF);
     GrowBuffer(m_hSocket, SO_SNDBUFFORCE, SO_SNDBUF);
 
-    sockaddr_in local = IPv4Target(m_Options.bindAddress, m_Options.port);
+    sockaddr_in local = platform::MakeIPv4Address(m_Options.bindAddress, m_Options.port);
     if (::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
     {
         error = "cannot bind " + DottedAddress(m_Options.bindAddress) + ":" +
@@ -135,7 +127,7 @@ int CSimServer::Run()
 
 void CSimServer::Send(const SimDatagram& datagram, std::uint32_t address, std::uint16_t port)
 {
-    const sockaddr_in target = IPv4Target(address, port);
+    const sockaddr_in target = platform::MakeIPv4Address(address, port);
     ssize_t sent;
     do
         sent = ::sendto(m_hSocket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
@@ -154,7 +146,7 @@ std::size_t CSimServer::SendMany(std::span<const SimDatagram> datagrams, std::ui
                                  std::uint16_t port)
 {
     constexpr std::size_t MAX_PER_CALL = 64;
-    sockaddr_in target = IPv4Target(address, port);
+    sockaddr_in target = platform::MakeIPv4Address(address, port);
     std::array<mmsghdr, MAX_PER_CALL> headers{};
     std::array<iovec, MAX_PER_CALL> pieces{};
     std::size_t sent = 0;
