@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace platform::desktop
 {
@@ -53,6 +55,10 @@ void AddFolder(std::vector<std::string>& folders, std::string_view base, std::st
     folders.push_back(std::move(folder));
 }
 
+// The escapes of a desktop-entry value: the letter after the backslash, and what it stands for.
+constexpr std::array<std::pair<char, char>, 5> VALUE_ESCAPES = {
+    {{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}}};
+
 // Undoes the escapes of a desktop-entry value; any other backslash stays for the Exec quoting.
 std::string UndoValueEscapes(std::string_view value)
 {
@@ -65,27 +71,13 @@ std::string UndoValueEscapes(std::string_view value)
             text.push_back(value[i]);
             continue;
         }
-        switch (value[i + 1])
-        {
-        case 's':
-            text.push_back(' ');
-            break;
-        case 'n':
-            text.push_back('\n');
-            break;
-        case 't':
-            text.push_back('\t');
-            break;
-        case 'r':
-            text.push_back('\r');
-            break;
-        case '\\':
-            text.push_back('\\');
-            break;
-        default:
+        const auto escape =
+            std::find_if(VALUE_ESCAPES.begin(), VALUE_ESCAPES.end(),
+                         [letter = value[i + 1]](const auto& row) { return row.first == letter; });
+        if (escape != VALUE_ESCAPES.end())
+            text.push_back(escape->second);
+        else
             text.append(value.substr(i, 2));
-            break;
-        }
         ++i;
     }
     return text;
