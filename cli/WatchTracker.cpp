@@ -23,20 +23,18 @@ std::vector<const char*> ChangedColumns(const Device_Description& before,
                                         const Device_Description& after)
 {
     std::vector<const char*> columns;
-    if (before.netmask != after.netmask)
-        columns.push_back("netmask");
-    if (before.gateway != after.gateway)
-        columns.push_back("gateway");
-    if (before.iptype != after.iptype)
-        columns.push_back("iptype");
-    if (before.kind != after.kind)
-        columns.push_back("kind");
-    if (before.desc != after.desc)
-        columns.push_back("desc");
-    if (before.type != after.type)
-        columns.push_back("type");
-    if (before.sn != after.sn)
-        columns.push_back("sn");
+    const auto note = [&columns](const char* column, bool differs)
+    {
+        if (differs)
+            columns.push_back(column);
+    };
+    note("netmask", before.netmask != after.netmask);
+    note("gateway", before.gateway != after.gateway);
+    note("iptype", before.iptype != after.iptype);
+    note("kind", before.kind != after.kind);
+    note("desc", before.desc != after.desc);
+    note("type", before.type != after.type);
+    note("sn", before.sn != after.sn);
     return columns;
 }
 
