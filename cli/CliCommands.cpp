@@ -129,6 +129,13 @@ std::string ExitReason(int status, const std::string& reason)
     return "exit status " + std::to_string(status) + " (" + reason + ")";
 }
 
+// Says what an action did and why the program ends with `status`, and returns it.
+int SayOutcome(bool quiet, const std::string& what, int status, const std::string& reason)
+{
+    Say(quiet, what + "; " + ExitReason(status, reason));
+    return status;
+}
+
 // The result line of an action on standard output: the text the window would show.
 void PrintStatus(const std::string& text)
 {
@@ -237,17 +244,15 @@ int RunReset(const CliSettings& settings, const std::string& mac)
     switch (result.outcome)
     {
     case ActionOutcome::Sent:
-        Say(settings.bQuiet, request + " sent" + to + "; " + ExitReason(EXIT_FOUND, "sent"));
-        return EXIT_FOUND;
+        return SayOutcome(settings.bQuiet, request + " sent" + to, EXIT_FOUND, "sent");
     case ActionOutcome::SendFailed:
-        Say(settings.bQuiet,
-            request + " could not be sent" + to + "; " + ExitReason(EXIT_NOT_FOUND, "send failed"));
-        return EXIT_NOT_FOUND;
+        return SayOutcome(settings.bQuiet, request + " could not be sent" + to, EXIT_NOT_FOUND,
+                          "send failed");
     default:
-        Say(settings.bQuiet, request + " refused: a MAC text has at most " +
-                                 std::to_string(MAX_RESET_MAC_LENGTH) + " characters; " +
-                                 ExitReason(EXIT_NOT_FOUND, "refused"));
-        return EXIT_NOT_FOUND;
+        return SayOutcome(settings.bQuiet,
+                          request + " refused: a MAC text has at most " +
+                              std::to_string(MAX_RESET_MAC_LENGTH) + " characters",
+                          EXIT_NOT_FOUND, "refused");
     }
 }
 
@@ -263,20 +268,16 @@ int RunLocate(const CliSettings& settings, std::uint32_t address)
     switch (result.outcome)
     {
     case ActionOutcome::Acknowledged:
-        Say(settings.bQuiet, request + " sent" + to + " and acknowledged; " +
-                                 ExitReason(EXIT_FOUND, "acknowledged"));
-        return EXIT_FOUND;
+        return SayOutcome(settings.bQuiet, request + " sent" + to + " and acknowledged", EXIT_FOUND,
+                          "acknowledged");
     case ActionOutcome::NotAcknowledged:
-        Say(settings.bQuiet, request + " sent" + to +
-                                 ", but no acknowledgement came within 2 seconds; " +
-                                 ExitReason(EXIT_NOT_FOUND, "not acknowledged"));
-        return EXIT_NOT_FOUND;
+        return SayOutcome(settings.bQuiet,
+                          request + " sent" + to + ", but no acknowledgement came within 2 seconds",
+                          EXIT_NOT_FOUND, "not acknowledged");
     case ActionOutcome::SendFailed:
-        Say(settings.bQuiet,
-            request + " could not be sent" + to + "; " + ExitReason(EXIT_NOT_FOUND, "send failed"));
-        return EXIT_NOT_FOUND;
+        return SayOutcome(settings.bQuiet, request + " could not be sent" + to, EXIT_NOT_FOUND,
+                          "send failed");
     default:
-        Say(settings.bQuiet, request + " refused; " + ExitReason(EXIT_NOT_FOUND, "refused"));
-        return EXIT_NOT_FOUND;
+        return SayOutcome(settings.bQuiet, request + " refused", EXIT_NOT_FOUND, "refused");
     }
 }
