@@ -52,22 +52,38 @@ void Fill(CDeviceList& list, const std::vector<std::string>& replies)
     }
 }
 
-// Every listed device answering again: the search's steady state.
-void BM_ParseAndMergeKnown(benchmark::State& state)
+// Replies from `arriving`, one after another and round again, merged into a list of `listed`.
+// `refill`: the merges change the list, so it is filled back off the clock after each round.
+void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& listed,
+                   const std::vector<std::string>& arriving, bool refill)
 {
-    const auto count = static_cast<std::uint32_t>(state.range(0));
-    const auto replies = Replies(0, count);
     CDeviceList list;
-    Fill(list, replies);
+    Fill(list, listed);
     Device_Description record;
     std::size_t i = 0;
     for (auto _ : state)
     {
-        ParseReply(replies[i], record);
+        ParseReply(arriving[i], record);
         benchmark::DoNotOptimize(Merge(list, record));
-        i = i + 1 == replies.size() ? 0 : i + 1;
+        if (++i == arriving.size())
+        {
+            i = 0;
+            if (refill)
+            {
+                state.PauseTiming();
+                Fill(list, listed);
+                state.ResumeTiming();
+            }
+        }
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Every listed device answering again: the search's steady state.
+void BM_ParseAndMergeKnown(benchmark::State& state)
+{
+    const auto replies = Replies(0, static_cast<std::uint32_t>(state.range(0)));
+    ParseAndMerge(state, replies, replies, false);
 }
 
 // New devices joining a list of the given size, one after another (the list is filled back to
@@ -76,27 +92,10 @@ void BM_ParseAndMergeKnown(benchmark::State& state)
 void MergeJoining(benchmark::State& state, bool conflicting)
 {
     const auto count = static_cast<std::uint32_t>(state.range(0));
-    const auto listed = Replies(0, count);
     std::vector<std::string> joining;
     for (std::uint32_t n = count; n < count + 1024; ++n)
         joining.push_back(Reply(n, conflicting ? 0x0A000000u + n % count : 0x0A000000u + n));
-    CDeviceList list;
-    Fill(list, listed);
-    Device_Description record;
-    std::size_t i = 0;
-    for (auto _ : state)
-    {
-        ParseReply(joining[i], record);
-        benchmark::DoNotOptimize(Merge(list, record));
-        if (++i == joining.size())
-        {
-            state.PauseTiming();
-            Fill(list, listed);
-            i = 0;
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    ParseAndMerge(state, Replies(0, count), joining, true);
 }
 
 void BM_ParseAndMergeNew(benchmark::State& state)
