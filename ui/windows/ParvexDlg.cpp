@@ -10,12 +10,30 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace
 {
 constexpr UINT_PTR DEVICE_LIST_SUBCLASS = 1;
 constexpr WPARAM CTRL_C = 3; // the character Ctrl+C types
+
+// The controls' command map: a control, the notification that runs its handler, the handler.
+// Other notifications of these controls are taken and ignored.
+struct CommandEntry
+{
+    int id;
+    int code;
+    void (model::CMainWindowPresenter::*handler)();
+};
+constexpr std::array<CommandEntry, 5> COMMAND_MAP = {{
+    {IDC_SEARCH_BUTTON, BN_CLICKED, &model::CMainWindowPresenter::OnSearchButtonClicked},
+    {IDC_DEVICE_LIST, LBN_SELCHANGE, &model::CMainWindowPresenter::OnDeviceSelChange},
+    {IDC_EXECUTE, BN_CLICKED, &model::CMainWindowPresenter::OnExecute},
+    {IDC_ADVANCED, BN_CLICKED, &model::CMainWindowPresenter::OnAdvanced},
+    {IDC_RESET_BUTTON, BN_CLICKED, &model::CMainWindowPresenter::OnResetDevice},
+}};
 } // namespace
 
 CParvexDlg::CParvexDlg() : CParvexDlg(Network{}) {}
@@ -141,32 +159,13 @@ bool CParvexDlg::OnCommand(int id, int code, HWND control)
     }
     if (!m_pPresenter)
         return false;
-    model::CMainWindowPresenter& presenter = *m_pPresenter;
-    switch (id)
-    {
-    case IDC_SEARCH_BUTTON:
-        if (code == BN_CLICKED)
-            presenter.OnSearchButtonClicked();
-        return true;
-    case IDC_DEVICE_LIST:
-        if (code == LBN_SELCHANGE)
-            presenter.OnDeviceSelChange();
-        return true;
-    case IDC_EXECUTE:
-        if (code == BN_CLICKED)
-            presenter.OnExecute();
-        return true;
-    case IDC_ADVANCED:
-        if (code == BN_CLICKED)
-            presenter.OnAdvanced();
-        return true;
-    case IDC_RESET_BUTTON:
-        if (code == BN_CLICKED)
-            presenter.OnResetDevice();
-        return true;
-    default:
+    const auto entry = std::find_if(COMMAND_MAP.begin(), COMMAND_MAP.end(),
+                                    [id](const CommandEntry& row) { return row.id == id; });
+    if (entry == COMMAND_MAP.end())
         return false;
-    }
+    if (code == entry->code)
+        (m_pPresenter.get()->*entry->handler)();
+    return true;
 }
 
 bool CParvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
