@@ -4,6 +4,7 @@
 // settings, and how the dialog opens for each mode. One table that the window model's test
 // checks against its rules and that each window's settings-dialog test plays on the real dialog.
 
+#include "search/BroadcastPlan.h"
 #include "search/BroadcastTargets.h"
 
 #include "support/NamedRows.h"
@@ -122,4 +123,22 @@ inline constexpr OpeningRow OPENING_ROWS[] = {
      {"255", "255", "255", "255"}},
     {"Both", BROADCAST_BOTH, 0xC0A80105u, true, true, {"192", "168", "1", "5"}},
 };
+
+// The main window's settings before each configure row.
+inline CBroadcastPlan StartPlan()
+{
+    CBroadcastPlan plan;
+    plan.SetCustomBroadcast(START_ADDRESS);
+    plan.SetBroadcastMode(START_MODE);
+    return plan;
+}
+
+// The main window's settings that `row` opens the dialog on.
+inline CBroadcastPlan PlanOf(const OpeningRow& row)
+{
+    CBroadcastPlan plan;
+    plan.SetCustomBroadcast(row.dwAddress);
+    plan.SetBroadcastMode(row.nMode);
+    return plan;
+}
 } // namespace settingsrows

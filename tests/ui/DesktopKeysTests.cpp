@@ -57,40 +57,22 @@ Qt::KeyboardModifiers QtModifiersOf(const keyrows::KeyRow& row)
 }
 } // namespace
 
-class CDesktopKeysTests : public QObject
+class CDesktopKeysTests : public uitest::CMainWindowTests
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
     void keysInEachDialog_data();
     void keysInEachDialog();
     void listSelectionCannotBeCleared_data();
     void listSelectionCannotBeCleared();
     void tabLeavesTheAddressFromAnyField_data();
     void tabLeavesTheAddressFromAnyField();
-
-private:
-    uitest::COpenedWindows m_Windows;
 };
-
-void CDesktopKeysTests::initTestCase()
-{
-    uitest::RequireIsolatedNetwork();
-}
-
-void CDesktopKeysTests::cleanupTestCase()
-{
-    QVERIFY(m_Windows.WorkersEnded());
-}
 
 void CDesktopKeysTests::keysInEachDialog_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < static_cast<int>(std::size(keyrows::KEY_ROWS)); ++i)
-        QTest::newRow(keyrows::KEY_ROWS[i].name) << i;
+    uitest::AddNamedRows(keyrows::KEY_ROWS);
 }
 
 void CDesktopKeysTests::keysInEachDialog()
@@ -102,7 +84,7 @@ void CDesktopKeysTests::keysInEachDialog()
     std::unique_ptr<CParvexDlg> main;
     std::unique_ptr<CTemplateDialog> other;
     if (key.nDialog == keyrows::MAIN)
-        main = m_Windows.Open(peer);
+        main = OpenWindow(peer);
     else if (key.nDialog == keyrows::SETTINGS)
         other = std::make_unique<CVPNDlg>(&settings, nullptr);
     else
@@ -177,10 +159,8 @@ void CDesktopKeysTests::listSelectionCannotBeCleared()
 {
     QFETCH(QString, action);
     QFETCH(int, selected);
-    CUdpPeer peer(0);
-    auto dlg = m_Windows.Open(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     QVERIFY(Serve(peer, {PRESS_1, PRESS_2}, [&] { return list->count() == 2; }));
     // The user picks the first line.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},

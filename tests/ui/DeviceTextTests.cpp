@@ -24,30 +24,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class CDeviceTextTests : public QObject
+class CDeviceTextTests : public uitest::CMainWindowTests
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
     void textReachesEveryOutput_data();
     void textReachesEveryOutput();
-
-private:
-    uitest::COpenedWindows m_Windows;
 };
-
-void CDeviceTextTests::initTestCase()
-{
-    uitest::RequireIsolatedNetwork();
-}
-
-void CDeviceTextTests::cleanupTestCase()
-{
-    QVERIFY(m_Windows.WorkersEnded());
-}
 
 void CDeviceTextTests::textReachesEveryOutput_data()
 {
@@ -83,10 +67,8 @@ void CDeviceTextTests::textReachesEveryOutput()
     QFETCH(QString, shown);
     QFETCH(QString, copied);
     QFETCH(QByteArray, exported);
-    CUdpPeer peer(0);
-    auto dlg = m_Windows.Open(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     Device device = PRESS_1;
     device.desc = sent.toStdString();
     device.sn = sent.constData();
@@ -104,13 +86,7 @@ void CDeviceTextTests::textReachesEveryOutput()
     QVERIFY2(clipboard.contains("\nSerial Number: " + copied + "\n"), qPrintable(clipboard));
     QVERIFY2(clipboard.endsWith("\nDescription: " + copied + "\n"), qPrintable(clipboard));
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("devices.csv");
-    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&) { return path; });
-    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
+    const QByteArray bytes = uitest::ExportDeviceList(*dlg);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const auto records = ReadCsv(bytes.mid(3).toStdString());
     QCOMPARE(records.size(), std::size_t(2));

@@ -3,6 +3,7 @@
 // after, and a click on a marked line saying on the status line what to do.
 
 #include "PlayedDevices.h"
+#include "UiTestHelpers.h"
 #include "UiTestRegistry.h"
 
 #include "search/ControlIds.h"
@@ -16,18 +17,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class CFieldSitesTests : public QObject
+class CFieldSitesTests : public uitest::CMainWindowTests
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void listsEveryDeviceMarkedAndSettles_data();
     void listsEveryDeviceMarkedAndSettles();
-
-private:
-    uitest::COpenedWindows m_Windows;
 };
 
 namespace
@@ -49,21 +45,9 @@ int Searches(const CSimulator& sim)
 }
 } // namespace
 
-void CFieldSitesTests::initTestCase()
-{
-    uitest::RequireIsolatedNetwork();
-}
-
-void CFieldSitesTests::cleanupTestCase()
-{
-    QVERIFY(m_Windows.WorkersEnded());
-}
-
 void CFieldSitesTests::listsEveryDeviceMarkedAndSettles_data()
 {
-    QTest::addColumn<int>("site");
-    for (std::size_t index = 0; index < FieldSites().size(); ++index)
-        QTest::newRow(FieldSites()[index].name) << static_cast<int>(index);
+    uitest::AddNamedRows(FieldSites(), "site");
 }
 
 void CFieldSitesTests::listsEveryDeviceMarkedAndSettles()

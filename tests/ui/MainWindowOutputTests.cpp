@@ -30,43 +30,22 @@
 #include <QTest>
 #include <QTimer>
 
-class CMainWindowOutputTests : public QObject
+class CMainWindowOutputTests : public uitest::CMainWindowTests
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
     void contextMenuCopiesAndExports();
     void contextMenuEnablesAsThePresenterSays();
     void exportDialogSavesATypedNameAsCsv();
     void actionsReportOnTheStatusLine();
     void screenshots();
-
-private:
-    std::unique_ptr<CParvexDlg> OpenWindow(const CUdpPeer& peer) { return m_Windows.Open(peer); }
-    static QString Text(const CParvexDlg& dlg, int id) { return uitest::Text(dlg, id); }
-
-    uitest::COpenedWindows m_Windows;
 };
-
-void CMainWindowOutputTests::initTestCase()
-{
-    uitest::RequireIsolatedNetwork();
-}
-
-void CMainWindowOutputTests::cleanupTestCase()
-{
-    QVERIFY(m_Windows.WorkersEnded());
-}
 
 void CMainWindowOutputTests::contextMenuCopiesAndExports()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     const Device awkward{0x0A4D0018, "00:1b:2c:00:00:18", "Hall \"B\", caf\xe9", "TSQ", "SN,18"};
     // Formula starts, an escape sequence and other control bytes, as anyone on the network
     // could make a device send them.
@@ -100,13 +79,7 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
 
     // The export: a UTF-8 mark, then CSV that a strict reader takes back, in UTF-8, with no
     // formula and no control character but the line breaks and tabs that quoting carries.
-    QTemporaryDir folder;
-    const QString path = folder.filePath("devices.csv");
-    dlg->Services().SetChooseSavePath([&](QWidget*, const auto&) { return path; });
-    dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
+    const QByteArray bytes = uitest::ExportDeviceList(*dlg);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const std::string csv = bytes.mid(3).toStdString();
     QVERIFY(IsValidUtf8(csv));
@@ -125,6 +98,7 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     QCOMPARE(records, expected);
 
     // A place that cannot be written is said in a message box, and nothing else changes.
+    QTemporaryDir folder;
     dlg->Services().SetChooseSavePath([&](QWidget*, const auto&)
                                       { return folder.filePath("missing/folder/devices.csv"); });
     QString warning;
@@ -143,10 +117,8 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
 
 void CMainWindowOutputTests::contextMenuEnablesAsThePresenterSays()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     // Whether it opened, then Copy and Export.
     const auto openMenu = [&]
     {
@@ -221,10 +193,8 @@ void CMainWindowOutputTests::actionsReportOnTheStatusLine()
 {
     const QString folder = QStringLiteral(PARVEX_SCREENSHOT_DIR);
     QVERIFY(QDir().mkpath(folder));
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
 
     // Each status text of interest is photographed the moment it is shown, since the search
     // writes its own text again at every cycle.
@@ -278,10 +248,8 @@ void CMainWindowOutputTests::screenshots()
 {
     const QString folder = QStringLiteral(PARVEX_SCREENSHOT_DIR);
     QVERIFY(QDir().mkpath(folder));
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     Device third{0x0A4D0017, "00:1b:2c:00:00:17", "<b>Packaging</b> & Co", "TSQ", "SN-0017"};
     QVERIFY(Serve(peer, {PRESS_1, PRESS_2, third},
                   [&] { return list->count() == 3 && !Text(*dlg, IDC_IP_ADDRESS).isEmpty(); }));

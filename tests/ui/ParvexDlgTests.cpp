@@ -34,14 +34,11 @@
 #include <memory>
 #include <optional>
 
-class CParvexDlgTests : public QObject
+class CParvexDlgTests : public uitest::CMainWindowTests
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
     void initialState();
     void userSelectionShowsDetailsOperationSelectionDoesNot();
     void closeBoxEndsTheWindow();
@@ -55,28 +52,11 @@ private slots:
     void workersKeepReportingWhileAboutIsOpen();
     void f1ShowsHelp();
     void closingEndsAtOnceAndCutsWorkersOff();
-
-private:
-    std::unique_ptr<CParvexDlg> OpenWindow(const CUdpPeer& peer) { return m_Windows.Open(peer); }
-    static QString Text(const CParvexDlg& dlg, int id) { return uitest::Text(dlg, id); }
-
-    uitest::COpenedWindows m_Windows;
 };
-
-void CParvexDlgTests::initTestCase()
-{
-    uitest::RequireIsolatedNetwork();
-}
-
-void CParvexDlgTests::cleanupTestCase()
-{
-    QVERIFY(m_Windows.WorkersEnded());
-}
 
 void CParvexDlgTests::initialState()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
 
     QVERIFY(!dlg->Item<QCheckBox>(IDC_NEW_WINDOW)->isChecked());
@@ -105,10 +85,8 @@ void CParvexDlgTests::initialState()
 
 void CParvexDlgTests::userSelectionShowsDetailsOperationSelectionDoesNot()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     QSignalSpy userSelections(list, &QListWidget::itemSelectionChanged);
 
     QVERIFY(Serve(peer, {PRESS_1, PRESS_2},
@@ -137,8 +115,7 @@ void CParvexDlgTests::userSelectionShowsDetailsOperationSelectionDoesNot()
 // Enter, Esc and F1 in this window are rows of the shared key table (DesktopKeysTests).
 void CParvexDlgTests::closeBoxEndsTheWindow()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
     QVERIFY(dlg->close());
     QVERIFY(!dlg->isVisible());
@@ -148,8 +125,7 @@ void CParvexDlgTests::closeBoxEndsTheWindow()
 
 void CParvexDlgTests::escapeWithTheDropDownOpenClosesOnlyTheList()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
     auto* combo = dlg->Item<QComboBox>(IDC_ACTION_COMBO);
     combo->setFocus();
@@ -177,9 +153,7 @@ void CParvexDlgTests::deviceTextsShownLiterally()
 {
     QFETCH(QByteArray, desc);
     QFETCH(QString, shown);
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     Device device = PRESS_1;
     device.desc = desc.toStdString();
     auto* caption = dlg->Item<QLabel>(IDC_DETAILS_CAPTION);
@@ -194,13 +168,10 @@ void CParvexDlgTests::deviceTextsShownLiterally()
 
 void CParvexDlgTests::executeHandsTheSelectedDeviceToItsAction()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     QStringList statuses;
-    connect(dlg->Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged, this,
-            [&](const QString& text) { statuses << text; });
+    RecordStatusTexts(*dlg, statuses);
     // A device of kind 2: its action only reports, and sends nothing.
     QVERIFY(
         Serve(peer, {PRESS_2}, [&] { return list->count() == 1 && list->item(0)->isSelected(); }));
@@ -226,8 +197,7 @@ void CParvexDlgTests::menuAndButtonOpenTheDialogs()
     QFETCH(int, command);
     QFETCH(QString, className);
     QFETCH(QString, caption);
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
 
     QString openedClass, openedCaption;
@@ -257,12 +227,10 @@ void CParvexDlgTests::menuAndButtonOpenTheDialogs()
 
 void CParvexDlgTests::settingsDialogChangesTheSearch()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     QStringList statuses;
-    connect(dlg->Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged, this,
-            [&](const QString& text) { statuses << text; });
+    RecordStatusTexts(*dlg, statuses);
 
     // Only the standard broadcast ticked: a typed address is dropped.
     {
@@ -309,10 +277,8 @@ void CParvexDlgTests::settingsDialogChangesTheSearch()
 
 void CParvexDlgTests::workersKeepReportingWhileAboutIsOpen()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-    auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
     QStringList linesWhileOpen;
     bool aboutWasOpen = false;
     const uitest::CModalWatch watch(
@@ -332,8 +298,7 @@ void CParvexDlgTests::workersKeepReportingWhileAboutIsOpen()
 
 void CParvexDlgTests::f1ShowsHelp()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
     QString helpText, helpCaption;
     const uitest::CModalWatch watch(
@@ -357,8 +322,7 @@ void CParvexDlgTests::f1ShowsHelp()
 
 void CParvexDlgTests::closingEndsAtOnceAndCutsWorkersOff()
 {
-    CUdpPeer peer(0);
-    auto dlg = OpenWindow(peer);
+    auto [peer, dlg, list] = OpenPlayedWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
     // Wait until the search worker has sent a request: it is now in its reply wait.
     std::optional<CUdpPeer::Datagram> request;

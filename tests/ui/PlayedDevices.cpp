@@ -2,10 +2,17 @@
 
 #include "UiTestHelpers.h"
 
+#include "model/ResourceIds.h"
+#include "search/ControlIds.h"
 #include "testkit/IsolatedNetwork.h"
+#include "ui/qt/DeviceListMenu.h"
+#include "ui/qt/QtWindowServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -76,9 +83,31 @@ bool uitest::COpenedWindows::WorkersEnded() const
                        { return state->Workers().WaitForAll(std::chrono::seconds(5)); });
 }
 
+uitest::CPlayedWindow::CPlayedWindow(COpenedWindows& windows)
+    : dlg(windows.Open(peer)), list(dlg->Item<QListWidget>(IDC_DEVICE_LIST))
+{
+}
+
+void uitest::CMainWindowTests::RecordStatusTexts(const CParvexDlg& dlg, QStringList& texts)
+{
+    auto* status = dlg.Item<QLineEdit>(IDC_STATUS);
+    QObject::connect(status, &QLineEdit::textChanged, status,
+                     [&texts](const QString& text) { texts << text; });
+}
+
 QString uitest::Text(const CParvexDlg& dlg, int id)
 {
     return ControlText(dlg.GetDlgItem(id));
+}
+
+QByteArray uitest::ExportDeviceList(CParvexDlg& dlg)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("devices.csv");
+    dlg.Services().SetChooseSavePath([path](QWidget*, const auto&) { return path; });
+    dlg.DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
+    QFile saved(path);
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
 }
 
 void uitest::RequireIsolatedNetwork()

@@ -6,7 +6,10 @@
 #include "support/UdpPeer.h"
 #include "ui/qt/ParvexDlg.h"
 
+#include <QListWidget>
+#include <QObject>
 #include <QString>
+#include <QTest>
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +57,41 @@ private:
     std::vector<std::shared_ptr<CParvexState>> m_States;
 };
 
+// A main window searching on the port of its own loopback peer, shown at once; `list` is its
+// device list. Taken apart where it is opened: auto [peer, dlg, list] = OpenPlayedWindow();
+struct CPlayedWindow
+{
+    explicit CPlayedWindow(COpenedWindows& windows);
+
+    CUdpPeer peer{0};
+    std::unique_ptr<CParvexDlg> dlg;
+    QListWidget* list;
+};
+
 // The text control `id` of the main window shows.
 QString Text(const CParvexDlg& dlg, int id);
+
+// Saves the window's device list through its context menu's export, as a user who picks a new
+// file would; returns the file's bytes, empty when nothing was saved.
+QByteArray ExportDeviceList(CParvexDlg& dlg);
+
+// The base of the test classes that open main windows: they run only inside the isolated
+// network, and let the workers of their windows end before the program exits.
+class CMainWindowTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RequireIsolatedNetwork(); }
+    void cleanupTestCase() { QVERIFY(m_Windows.WorkersEnded()); }
+
+protected:
+    std::unique_ptr<CParvexDlg> OpenWindow(const CUdpPeer& peer) { return m_Windows.Open(peer); }
+    CPlayedWindow OpenPlayedWindow() { return CPlayedWindow(m_Windows); }
+    static QString Text(const CParvexDlg& dlg, int id) { return uitest::Text(dlg, id); }
+    // Adds to `texts` every text the window's status line shows from now on, in order.
+    static void RecordStatusTexts(const CParvexDlg& dlg, QStringList& texts);
+
+    COpenedWindows m_Windows;
+};
 } // namespace uitest

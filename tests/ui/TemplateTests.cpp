@@ -35,6 +35,15 @@ constexpr int ABOUT = IDD_ABOUTBOX;
 constexpr int VPN = IDD_VPN_DIALOG;
 constexpr int DIALOGS[] = {MAIN, ABOUT, VPN};
 
+// The data of a test played on each dialog: one row per dialog, named with its resource id.
+void AddDialogRows()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("main window 102") << MAIN;
+    QTest::newRow("about box 100") << ABOUT;
+    QTest::newRow("settings 129") << VPN;
+}
+
 const model::DialogTemplate& TemplateOf(int dialog)
 {
     switch (dialog)
@@ -191,10 +200,7 @@ void CTemplateTests::controlMatchesTemplate()
 
 void CTemplateTests::dialogFrame_data()
 {
-    QTest::addColumn<int>("dialog");
-    QTest::newRow("main window 102") << MAIN;
-    QTest::newRow("about box 100") << ABOUT;
-    QTest::newRow("settings 129") << VPN;
+    AddDialogRows();
 }
 
 void CTemplateTests::dialogFrame()
@@ -260,16 +266,14 @@ void CTemplateTests::mainMenu()
 
 void CTemplateTests::tabOrderFollowsTemplate_data()
 {
-    QTest::addColumn<int>("dialog");
-    QTest::newRow("main window") << MAIN;
-    QTest::newRow("settings: Configure first, the address is one stop") << VPN;
-    QTest::newRow("about box") << ABOUT;
+    AddDialogRows();
 }
 
 void CTemplateTests::tabOrderFollowsTemplate()
 {
     QFETCH(int, dialog);
-    // The template's tab stops in its order, and round to the first again.
+    // The template's tab stops in its order, and round to the first again; in the settings
+    // dialog Configure comes first and the address control is one stop.
     QList<int> order;
     for (const model::ControlTemplate& control : TemplateOf(dialog).controls)
         if (Has(control.notes, model::ControlNote::TabStop))

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <iterator>
 
 namespace uitest
 {
@@ -38,6 +40,15 @@ int ControlIdOf(const QWidget* widget);
 
 // The text an edit, a static text or a button shows; "?" for any other control.
 QString ControlText(const QWidget* control);
+
+// The data of a test played over a table: one row per entry of `rows`, named after the entry,
+// with the entry's index in the int column `column`.
+template <typename Rows> void AddNamedRows(const Rows& rows, const char* column = "row")
+{
+    QTest::addColumn<int>(column);
+    for (int index = 0; index < static_cast<int>(std::size(rows)); ++index)
+        QTest::newRow(rows[index].name) << index;
+}
 
 // Sends each character of `text` as a key click to whichever widget has the focus then.
 void TypeIntoFocus(const QString& text);

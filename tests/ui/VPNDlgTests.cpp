@@ -78,18 +78,14 @@ void CVPNDlgTests::firstOpening()
 
 void CVPNDlgTests::openingTicksByMode_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < static_cast<int>(std::size(settingsrows::OPENING_ROWS)); ++i)
-        QTest::newRow(settingsrows::OPENING_ROWS[i].name) << i;
+    uitest::AddNamedRows(settingsrows::OPENING_ROWS);
 }
 
 void CVPNDlgTests::openingTicksByMode()
 {
     QFETCH(int, row);
     const settingsrows::OpeningRow& opening = settingsrows::OPENING_ROWS[row];
-    CBroadcastPlan settings;
-    settings.SetCustomBroadcast(opening.dwAddress);
-    settings.SetBroadcastMode(opening.nMode);
+    CBroadcastPlan settings = settingsrows::PlanOf(opening);
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QCOMPARE(dialog.CustomBroadcastCheck()->isChecked(), opening.bCustom);
@@ -99,9 +95,7 @@ void CVPNDlgTests::openingTicksByMode()
 
 void CVPNDlgTests::configureOutcome_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < static_cast<int>(std::size(settingsrows::CONFIGURE_ROWS)); ++i)
-        QTest::newRow(settingsrows::CONFIGURE_ROWS[i].name) << i;
+    uitest::AddNamedRows(settingsrows::CONFIGURE_ROWS);
 }
 
 void CVPNDlgTests::configureOutcome()
@@ -113,9 +107,7 @@ void CVPNDlgTests::configureOutcome()
     const bool closes = configure.bAccepted;
 
     // The order of the writes is the window model's; the dialog shows what it leaves.
-    CBroadcastPlan settings;
-    settings.SetCustomBroadcast(settingsrows::START_ADDRESS);
-    settings.SetBroadcastMode(settingsrows::START_MODE);
+    CBroadcastPlan settings = settingsrows::StartPlan();
     CVPNDlg dialog(&settings, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

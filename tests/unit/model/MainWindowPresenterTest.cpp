@@ -211,9 +211,7 @@ TEST(SettingsDialogFlowTest, OpeningShowsTheSettingsAsTheyAre)
     for (const settingsrows::OpeningRow& row : settingsrows::OPENING_ROWS)
     {
         SCOPED_TRACE(row.name);
-        CBroadcastPlan settings;
-        settings.SetCustomBroadcast(row.dwAddress);
-        settings.SetBroadcastMode(row.nMode);
+        CBroadcastPlan settings = settingsrows::PlanOf(row);
         CFakeSettingsDialog dialog;
         model::CSettingsDialogFlow(settings, dialog).OnInitDialog();
         EXPECT_EQ(dialog.dwAddress, row.dwAddress);
@@ -229,9 +227,7 @@ TEST(SettingsDialogFlowTest, ConfigureWritesAcceptedSettingsOrWarnsAndStays)
     for (const settingsrows::ConfigureRow& row : settingsrows::CONFIGURE_ROWS)
     {
         SCOPED_TRACE(row.name);
-        CBroadcastPlan settings;
-        settings.SetCustomBroadcast(settingsrows::START_ADDRESS);
-        settings.SetBroadcastMode(settingsrows::START_MODE);
+        CBroadcastPlan settings = settingsrows::StartPlan();
         CFakeSettingsDialog dialog;
         model::CSettingsDialogFlow flow(settings, dialog);
         flow.OnInitDialog();

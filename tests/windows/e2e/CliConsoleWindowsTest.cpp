@@ -1,6 +1,7 @@
 #include "support/SimulatorTest.h"
 #include "testkit/CliRun.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,13 +27,11 @@ TEST_F(CliConsoleWindows, WithoutAConsoleStatusGoesLineByLineAndOutputKeepsItsBy
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const std::string& status = run.err;
-    EXPECT_NE(status.find("parvex-cli: cycle 1 of 1: searched 127.0.0.1; 2 devices found so far"),
-              std::string::npos)
-        << status;
-    EXPECT_NE(status.find("parvex-cli: search ended after 1 cycle: 2 devices found; exit status 0 "
-                          "(devices found)"),
-              std::string::npos)
-        << status;
+    using ::testing::HasSubstr;
+    EXPECT_THAT(status,
+                HasSubstr("parvex-cli: cycle 1 of 1: searched 127.0.0.1; 2 devices found so far"));
+    EXPECT_THAT(status, HasSubstr("parvex-cli: search ended after 1 cycle: 2 devices found; exit "
+                                  "status 0 (devices found)"));
     EXPECT_EQ(status.find('\033'), std::string::npos) << status;
 
     const std::string& table = run.out;

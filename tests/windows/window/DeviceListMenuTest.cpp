@@ -121,6 +121,16 @@ protected:
                    0xFFFFFF00, 0x0A4D0001, 1, DEVICE_KIND_OTHER),
     };
 };
+
+// An empty folder of this process's own under the temporary folder: `prefix` and the process id.
+std::filesystem::path EmptyFolder(const std::string& prefix)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 } // namespace
 
 TEST_F(DeviceListExtras, CtrlCInTheListCopiesTheSelectedDevice)
@@ -179,10 +189,7 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("parvex-export-" + std::to_string(::GetCurrentProcessId()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const auto folder = EmptyFolder("parvex-export-");
         const std::string path = row.file ? (folder / row.file).string() : std::string();
         const std::wstring chosen = row.file ? (folder / row.file).wstring() : std::wstring();
         m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return chosen; };
@@ -237,10 +244,7 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("parvex-aside-" + std::to_string(::GetCurrentProcessId()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const auto folder = EmptyFolder("parvex-aside-");
         const auto target = folder / "devices.csv";
         const auto other = folder / "devices.csv.part";
         const std::string otherBytes = "another program's work in progress";

@@ -11,6 +11,7 @@
 #include "ui/windows/AboutDlg.h"
 #include "ui/windows/ParvexDlg.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,14 +99,11 @@ TEST_F(WindowScale, TheProgramIsPerMonitorAware)
     // the versions apart, so the declaration is checked as Windows reads it. The older keys
     // serve Windows 8.1 and 7.
     const std::string manifest = ProgramManifest();
-    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
-                            "WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>"),
-              std::string::npos)
-        << manifest;
-    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
-                            "WindowsSettings\">true/pm</dpiAware>"),
-              std::string::npos)
-        << manifest;
+    using ::testing::HasSubstr;
+    EXPECT_THAT(manifest, HasSubstr("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                                    "WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>"));
+    EXPECT_THAT(manifest, HasSubstr("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
+                                    "WindowsSettings\">true/pm</dpiAware>"));
 }
 
 TEST_F(WindowScale, IconsAreTheImagesDrawnForEachScale)

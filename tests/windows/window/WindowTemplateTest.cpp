@@ -376,9 +376,7 @@ TEST_F(WindowTemplates, SettingsDialogIsTheTemplateAndShowsTheSettings)
     for (const settingsrows::OpeningRow& row : settingsrows::OPENING_ROWS)
     {
         SCOPED_TRACE(row.name);
-        CBroadcastPlan settings;
-        settings.SetCustomBroadcast(row.dwAddress);
-        settings.SetBroadcastMode(row.nMode);
+        CBroadcastPlan settings = settingsrows::PlanOf(row);
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
@@ -409,9 +407,7 @@ TEST_F(WindowTemplates, ConfigureOutcomes)
     {
         SCOPED_TRACE(row.name);
         // The order of the writes is the window model's; the dialog shows what it leaves.
-        CBroadcastPlan settings;
-        settings.SetCustomBroadcast(settingsrows::START_ADDRESS);
-        settings.SetBroadcastMode(settingsrows::START_MODE);
+        CBroadcastPlan settings = settingsrows::StartPlan();
         CVPNDlg dlg(&settings);
         const HWND window = dlg.Create();
         ASSERT_NE(window, nullptr);
