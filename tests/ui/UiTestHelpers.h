@@ -36,7 +36,8 @@ private:
 // The control identifier of `widget` or of the control it belongs to; -100 for none.
 int ControlIdOf(const QWidget* widget);
 
-// The text an edit, a static text or a button shows; "?" for any other control.
+// The text an edit, a static text, a button or a group box shows; empty for any other control.
+// Read from the widget itself, apart from the reader the window operations use.
 QString ControlText(const QWidget* control);
 
 // Sends each character of `text` as a key click to whichever widget has the focus then.
