@@ -35,7 +35,7 @@ int CWindowGate::PendingCalls() const
     return m_pCalls->PendingCalls();
 }
 
-template <typename Apply> bool CWindowGate::Forward(Apply&& apply)
+void CWindowGate::Apply(CWindowCall& call)
 {
     std::shared_ptr<CWindowOperations> window;
     {
@@ -43,73 +43,6 @@ template <typename Apply> bool CWindowGate::Forward(Apply&& apply)
         const std::lock_guard lock(m_Lock);
         window = m_pWindow;
     }
-    return window && m_pCalls->Call([&] { apply(*window); });
-}
-
-void CWindowGate::SetDlgItemText(int id, const std::string& text)
-{
-    Forward([&](CWindowOperations& window) { window.SetDlgItemText(id, text); });
-}
-
-int CWindowGate::GetDlgItemText(int id, char* buffer, int capacity)
-{
-    int copied = 0;
-    if (!Forward([&](CWindowOperations& window)
-                 { copied = window.GetDlgItemText(id, buffer, capacity); }) &&
-        buffer && capacity > 0)
-        buffer[0] = '\0';
-    return copied;
-}
-
-void CWindowGate::AddDeviceLine(const std::string& text)
-{
-    Forward([&](CWindowOperations& window) { window.AddDeviceLine(text); });
-}
-
-void CWindowGate::SelectDeviceLine(int index)
-{
-    Forward([&](CWindowOperations& window) { window.SelectDeviceLine(index); });
-}
-
-int CWindowGate::GetSelectedDeviceLine()
-{
-    int selected = -1;
-    Forward([&](CWindowOperations& window) { selected = window.GetSelectedDeviceLine(); });
-    return selected;
-}
-
-void CWindowGate::ResetDeviceLines()
-{
-    Forward([&](CWindowOperations& window) { window.ResetDeviceLines(); });
-}
-
-int CWindowGate::GetCheck()
-{
-    int state = 0;
-    Forward([&](CWindowOperations& window) { state = window.GetCheck(); });
-    return state;
-}
-
-void CWindowGate::SetCheck(int state)
-{
-    Forward([&](CWindowOperations& window) { window.SetCheck(state); });
-}
-
-int CWindowGate::AddString(const std::string& text)
-{
-    int index = -1;
-    Forward([&](CWindowOperations& window) { index = window.AddString(text); });
-    return index;
-}
-
-void CWindowGate::SetCurSel(int index)
-{
-    Forward([&](CWindowOperations& window) { window.SetCurSel(index); });
-}
-
-int CWindowGate::GetCurSel()
-{
-    int index = -1;
-    Forward([&](CWindowOperations& window) { index = window.GetCurSel(); });
-    return index;
+    if (window)
+        m_pCalls->Call([&] { window->Apply(call); });
 }

@@ -19,22 +19,10 @@ public:
     bool IsClosed() const;
     int PendingCalls() const;
 
-    void SetDlgItemText(int id, const std::string& text) override;
-    int GetDlgItemText(int id, char* buffer, int capacity) override;
-    void AddDeviceLine(const std::string& text) override;
-    void SelectDeviceLine(int index) override;
-    int GetSelectedDeviceLine() override;
-    void ResetDeviceLines() override;
-    int GetCheck() override;
-    void SetCheck(int state) override;
-    int AddString(const std::string& text) override;
-    void SetCurSel(int index) override;
-    int GetCurSel() override;
+    // Carries `call` to the window; once closed, drops it.
+    void Apply(CWindowCall& call) override;
 
 private:
-    // Applies `apply` to the window on its thread; false when the window is gone.
-    template <typename Apply> bool Forward(Apply&& apply);
-
     const std::shared_ptr<CWindowCallQueue> m_pCalls;
     mutable std::mutex m_Lock;
     // Released at close; a call under way keeps its own share.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 std::string CRecordingWindow::State::Text(int id) const
 {
@@ -25,147 +26,134 @@ CRecordingWindow::CRecordingWindow()
     m_State.texts[IDC_DETAILS_CAPTION] = "Selected Device: ";
 }
 
-void CRecordingWindow::Before(const std::string& call)
+namespace
 {
-    if (m_Observer)
-        m_Observer(call, false, m_State);
+// How each operation stands in the log: its name, then which of its arguments follow.
+struct LogForm
+{
+    const char* pszName;
+    bool bId;
+    bool bValue;
+    bool bText;
+};
+
+// In the order of CWindowCall::Kind.
+constexpr LogForm LOG_FORMS[] = {
+    {"SetDlgItemText", true, false, true},
+    {"GetDlgItemText", true, false, false},
+    {"AddDeviceLine", false, false, true},
+    {"SelectDeviceLine", false, true, false},
+    {"GetSelectedDeviceLine", false, false, false},
+    {"ResetDeviceLines", false, false, false},
+    {"GetCheck", false, false, false},
+    {"SetCheck", false, true, false},
+    {"AddString", false, false, true},
+    {"SetCurSel", false, true, false},
+    {"GetCurSel", false, false, false},
+};
+static_assert(std::size(LOG_FORMS) == static_cast<std::size_t>(CWindowCall::Kind::GetCurSel) + 1);
+
+std::string LogText(const CWindowCall& call)
+{
+    const LogForm& form = LOG_FORMS[static_cast<std::size_t>(call.kind)];
+    std::string text = form.pszName;
+    if (form.bId)
+        text += " " + std::to_string(call.nId);
+    if (form.bValue)
+        text += " " + std::to_string(call.nValue);
+    if (form.bText)
+        text += " " + call.strText;
+    return text;
 }
 
-void CRecordingWindow::Record(std::string call)
+// Like a list box, an index with no entry leaves no selection.
+int Selection(int index, std::size_t count)
 {
-    m_State.log.push_back(Call{std::move(call), std::chrono::steady_clock::now()});
+    return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
+}
+} // namespace
+
+std::string CRecordingWindow::SetTextCall(int id, const std::string& text)
+{
+    return LogText({.kind = CWindowCall::Kind::SetDlgItemText, .nId = id, .strText = text});
+}
+
+void CRecordingWindow::Apply(CWindowCall& call)
+{
+    std::lock_guard lock(m_Lock);
+    std::string logged = LogText(call);
+    if (m_Observer)
+        m_Observer(logged, false, m_State);
+    Change(call);
+    m_State.log.push_back(Call{std::move(logged), std::chrono::steady_clock::now()});
     if (m_Observer)
         m_Observer(m_State.log.back().text, true, m_State);
     m_Changed.notify_all();
 }
 
-std::string CRecordingWindow::SetTextCall(int id, const std::string& text)
+void CRecordingWindow::Change(CWindowCall& call)
 {
-    return "SetDlgItemText " + std::to_string(id) + " " + text;
-}
-
-void CRecordingWindow::SetDlgItemText(int id, const std::string& text)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = SetTextCall(id, text);
-    Before(call);
-    m_State.texts[id] = text;
-    Record(std::move(call));
-}
-
-int CRecordingWindow::GetDlgItemText(int id, char* buffer, int capacity)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "GetDlgItemText " + std::to_string(id);
-    Before(call);
-    int copied = 0;
-    if (buffer && capacity > 0)
+    using Kind = CWindowCall::Kind;
+    switch (call.kind)
     {
-        const std::string text = m_State.Text(id);
-        copied = static_cast<int>(std::min<std::size_t>(text.size(), capacity - 1));
-        std::memcpy(buffer, text.data(), static_cast<std::size_t>(copied));
-        buffer[copied] = '\0';
+    case Kind::SetDlgItemText:
+        m_State.texts[call.nId] = call.strText;
+        break;
+    case Kind::GetDlgItemText:
+        if (call.pBuffer && call.nCapacity > 0)
+        {
+            const std::string text = m_State.Text(call.nId);
+            call.nResult = static_cast<int>(std::min<std::size_t>(text.size(), call.nCapacity - 1));
+            std::memcpy(call.pBuffer, text.data(), static_cast<std::size_t>(call.nResult));
+            call.pBuffer[call.nResult] = '\0';
+        }
+        break;
+    case Kind::AddDeviceLine:
+        m_State.lines.push_back(call.strText);
+        break;
+    case Kind::SelectDeviceLine:
+        m_State.selectedLine = Selection(call.nValue, m_State.lines.size());
+        break;
+    case Kind::GetSelectedDeviceLine:
+        call.nResult = m_State.selectedLine;
+        break;
+    case Kind::ResetDeviceLines:
+        m_State.lines.clear();
+        m_State.selectedLine = -1;
+        break;
+    case Kind::GetCheck:
+        call.nResult = m_State.check;
+        break;
+    case Kind::SetCheck:
+        m_State.check = call.nValue;
+        break;
+    case Kind::AddString:
+    {
+        // The entry goes where the main window's template puts it, and a selection moves with
+        // its entry.
+        auto& entries = m_State.comboEntries;
+        const model::ControlTemplate* combo =
+            model::FindControl(model::MainDialogTemplate(), IDC_ACTION_COMBO);
+        call.nResult = model::DropDownInsertIndex(
+            entries, call.strText, combo && Has(combo->notes, model::ControlNote::Sorted));
+        entries.insert(entries.begin() + call.nResult, call.strText);
+        if (m_State.comboSelection >= call.nResult)
+            ++m_State.comboSelection;
+        break;
     }
-    Record(std::move(call));
-    return copied;
-}
-
-void CRecordingWindow::AddDeviceLine(const std::string& text)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "AddDeviceLine " + text;
-    Before(call);
-    m_State.lines.push_back(text);
-    Record(std::move(call));
-}
-
-void CRecordingWindow::SelectDeviceLine(int index)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "SelectDeviceLine " + std::to_string(index);
-    Before(call);
-    // Like a list box, an index with no line leaves no selection.
-    m_State.selectedLine =
-        index >= 0 && static_cast<std::size_t>(index) < m_State.lines.size() ? index : -1;
-    Record(std::move(call));
-}
-
-int CRecordingWindow::GetSelectedDeviceLine()
-{
-    std::lock_guard lock(m_Lock);
-    Before("GetSelectedDeviceLine");
-    Record("GetSelectedDeviceLine");
-    return m_State.selectedLine;
-}
-
-void CRecordingWindow::ResetDeviceLines()
-{
-    std::lock_guard lock(m_Lock);
-    Before("ResetDeviceLines");
-    m_State.lines.clear();
-    m_State.selectedLine = -1;
-    Record("ResetDeviceLines");
-}
-
-int CRecordingWindow::GetCheck()
-{
-    std::lock_guard lock(m_Lock);
-    Before("GetCheck");
-    Record("GetCheck");
-    return m_State.check;
-}
-
-void CRecordingWindow::SetCheck(int state)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "SetCheck " + std::to_string(state);
-    Before(call);
-    m_State.check = state;
-    Record(std::move(call));
-}
-
-int CRecordingWindow::AddString(const std::string& text)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "AddString " + text;
-    Before(call);
-    // The entry goes where the main window's template puts it, and a selection moves with
-    // its entry.
-    auto& entries = m_State.comboEntries;
-    const model::ControlTemplate* combo =
-        model::FindControl(model::MainDialogTemplate(), IDC_ACTION_COMBO);
-    const int index = model::DropDownInsertIndex(
-        entries, text, combo && Has(combo->notes, model::ControlNote::Sorted));
-    entries.insert(entries.begin() + index, text);
-    if (m_State.comboSelection >= index)
-        ++m_State.comboSelection;
-    Record(std::move(call));
-    return index;
-}
-
-void CRecordingWindow::SetCurSel(int index)
-{
-    std::lock_guard lock(m_Lock);
-    std::string call = "SetCurSel " + std::to_string(index);
-    Before(call);
-    m_State.comboSelection =
-        index >= 0 && static_cast<std::size_t>(index) < m_State.comboEntries.size() ? index : -1;
-    Record(std::move(call));
-}
-
-int CRecordingWindow::GetCurSel()
-{
-    std::lock_guard lock(m_Lock);
-    Before("GetCurSel");
-    Record("GetCurSel");
-    return m_State.comboSelection;
+    case Kind::SetCurSel:
+        m_State.comboSelection = Selection(call.nValue, m_State.comboEntries.size());
+        break;
+    case Kind::GetCurSel:
+        call.nResult = m_State.comboSelection;
+        break;
+    }
 }
 
 void CRecordingWindow::UserSelectLine(int index)
 {
     std::lock_guard lock(m_Lock);
-    m_State.selectedLine =
-        index >= 0 && static_cast<std::size_t>(index) < m_State.lines.size() ? index : -1;
+    m_State.selectedLine = Selection(index, m_State.lines.size());
     m_Changed.notify_all();
 }
 

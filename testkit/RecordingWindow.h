@@ -50,17 +50,7 @@ public:
     // The log text of SetDlgItemText(id, text).
     static std::string SetTextCall(int id, const std::string& text);
 
-    void SetDlgItemText(int id, const std::string& text) override;
-    int GetDlgItemText(int id, char* buffer, int capacity) override;
-    void AddDeviceLine(const std::string& text) override;
-    void SelectDeviceLine(int index) override;
-    int GetSelectedDeviceLine() override;
-    void ResetDeviceLines() override;
-    int GetCheck() override;
-    void SetCheck(int state) override;
-    int AddString(const std::string& text) override;
-    void SetCurSel(int index) override;
-    int GetCurSel() override;
+    void Apply(CWindowCall& call) override;
 
     // The user's own doings: they raise no handler (the test calls one) and are not logged.
     void UserSelectLine(int index);
@@ -85,10 +75,8 @@ public:
     bool WaitForCall(const std::string& call, int count, std::chrono::milliseconds timeout) const;
 
 private:
-    // The observer's first look; `m_Lock` is held.
-    void Before(const std::string& call);
-    // Logs `call`, gives the observer its second look and wakes the waiters; `m_Lock` is held.
-    void Record(std::string call);
+    // Changes the state as `call` would and leaves a read's result in it; `m_Lock` is held.
+    void Change(CWindowCall& call);
 
     mutable std::mutex m_Lock;
     mutable std::condition_variable m_Changed;

@@ -78,19 +78,6 @@ QString KindOf(const QWidget* widget)
     return "unknown";
 }
 
-QString TextOf(const QWidget* widget)
-{
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return edit->text();
-    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
-        return group->title();
-    return {};
-}
-
 } // namespace
 
 class CTemplateTests : public QObject
@@ -143,7 +130,8 @@ void CTemplateTests::controlMatchesTemplate()
         QCOMPARE(window.GetDlgItem(expected.nId), control);
     const QString kind = ControlKindName(expected.kind);
     QCOMPARE(KindOf(control), kind);
-    QCOMPARE(TextOf(control), QString::fromLatin1(expected.pszText ? expected.pszText : ""));
+    QCOMPARE(uitest::ControlText(control),
+             QString::fromLatin1(expected.pszText ? expected.pszText : ""));
     QCOMPARE(control->parentWidget(), window.ClientArea());
 
     const QRect pixels =

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -49,7 +50,9 @@ QString uitest::ControlText(const QWidget* control)
         return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(control))
         return button->text();
-    return "?";
+    if (const auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    return {};
 }
 
 void uitest::TypeIntoFocus(const QString& text)

@@ -38,7 +38,8 @@ private:
 // The control identifier of `widget` or of the control it belongs to; -100 for none.
 int ControlIdOf(const QWidget* widget);
 
-// The text an edit, a static text or a button shows; "?" for any other control.
+// The text an edit, a static text, a button or a group box shows; empty for any other control.
+// Read from the widget itself, apart from the reader the window operations use.
 QString ControlText(const QWidget* control);
 
 // The data of a test played over a table: one row per entry of `rows`, named after the entry,

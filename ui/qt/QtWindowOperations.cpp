@@ -90,6 +90,19 @@ bool PostToWindowThread(QObject& window, std::function<void()> runPending)
         Qt::QueuedConnection);
 }
 
+// Inserts where the template's drop-down puts `text`; returns its index.
+int AddDropDownEntry(const CTemplateDialog& window, QComboBox& combo, const std::string& text)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo.count(); ++i)
+        entries.push_back(combo.itemText(i).toLatin1().toStdString());
+    const model::ControlTemplate* control = model::FindControl(window.Template(), IDC_ACTION_COMBO);
+    const int index = model::DropDownInsertIndex(
+        entries, text, control && Has(control->notes, model::ControlNote::Sorted));
+    combo.insertItem(index, FromBytes(text));
+    return index;
+}
+
 // A burst of replies adds one line per pass of the event loop; see model::LINE_REPAINT_MS.
 void HoldRepaint(QListWidget* list)
 {
@@ -107,103 +120,74 @@ CQtWindowOperations::CQtWindowOperations(CTemplateDialog& window)
 {
 }
 
-void CQtWindowOperations::SetDlgItemText(int id, const std::string& text)
-{
-    if (QWidget* control = m_Window.GetDlgItem(id))
-        SetControlText(control, FromBytes(text));
-}
-
-int CQtWindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
-{
-    if (!buffer || capacity <= 0)
-        return 0;
-    QByteArray bytes;
-    if (const QWidget* control = m_Window.GetDlgItem(id))
-        bytes = ControlText(control).toLatin1();
-    const int copied = std::min(static_cast<int>(bytes.size()), capacity - 1);
-    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(copied));
-    buffer[copied] = '\0';
-    return copied;
-}
-
-void CQtWindowOperations::AddDeviceLine(const std::string& text)
+void CQtWindowOperations::Apply(CWindowCall& call)
 {
     QListWidget* list = DeviceListBox(m_Window);
-    const QSignalBlocker quiet(list);
-    // A list item's text is never read as markup, so a description stays what it says.
-    list->addItem(FromBytes(text));
-    HoldRepaint(list);
-}
-
-void CQtWindowOperations::SelectDeviceLine(int index)
-{
-    QListWidget* list = DeviceListBox(m_Window);
-    // Only the user's selection raises the selection-change handler.
-    const QSignalBlocker quiet(list);
-    if (index >= 0 && index < list->count())
-    {
-        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        list->scrollToItem(list->item(index));
-    }
-    else
-    {
-        list->clearSelection();
-    }
-}
-
-int CQtWindowOperations::GetSelectedDeviceLine()
-{
-    const QModelIndexList rows = DeviceListBox(m_Window)->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void CQtWindowOperations::ResetDeviceLines()
-{
-    QListWidget* list = DeviceListBox(m_Window);
-    const QSignalBlocker quiet(list);
-    list->clear();
-}
-
-int CQtWindowOperations::GetCheck()
-{
-    const auto* check = m_Window.Item<QCheckBox>(IDC_NEW_WINDOW);
-    return check && check->isChecked() ? 1 : 0;
-}
-
-void CQtWindowOperations::SetCheck(int state)
-{
-    if (auto* check = m_Window.Item<QCheckBox>(IDC_NEW_WINDOW))
-        check->setChecked(state != 0);
-}
-
-int CQtWindowOperations::AddString(const std::string& text)
-{
+    auto* check = m_Window.Item<QCheckBox>(IDC_NEW_WINDOW);
     auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO);
-    if (!combo)
-        return -1;
-    std::vector<std::string> entries;
-    for (int i = 0; i < combo->count(); ++i)
-        entries.push_back(combo->itemText(i).toLatin1().toStdString());
-    const model::ControlTemplate* control =
-        model::FindControl(m_Window.Template(), IDC_ACTION_COMBO);
-    const int index = model::DropDownInsertIndex(
-        entries, text, control && Has(control->notes, model::ControlNote::Sorted));
-    const QSignalBlocker quiet(combo);
-    combo->insertItem(index, FromBytes(text));
-    return index;
-}
-
-void CQtWindowOperations::SetCurSel(int index)
-{
-    if (auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO))
+    // Only the user's doings raise the controls' change handlers.
+    const QSignalBlocker quietList(list);
+    const QSignalBlocker quietCombo(combo);
+    switch (call.kind)
     {
-        const QSignalBlocker quiet(combo);
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    case CWindowCall::Kind::SetDlgItemText:
+        if (QWidget* control = m_Window.GetDlgItem(call.nId))
+            SetControlText(control, FromBytes(call.strText));
+        break;
+    case CWindowCall::Kind::GetDlgItemText:
+        if (call.pBuffer && call.nCapacity > 0)
+        {
+            QByteArray bytes;
+            if (const QWidget* control = m_Window.GetDlgItem(call.nId))
+                bytes = ControlText(control).toLatin1();
+            call.nResult = std::min(static_cast<int>(bytes.size()), call.nCapacity - 1);
+            std::memcpy(call.pBuffer, bytes.constData(), static_cast<std::size_t>(call.nResult));
+            call.pBuffer[call.nResult] = '\0';
+        }
+        break;
+    case CWindowCall::Kind::AddDeviceLine:
+        // A list item's text is never read as markup, so a description stays what it says.
+        list->addItem(FromBytes(call.strText));
+        HoldRepaint(list);
+        break;
+    case CWindowCall::Kind::SelectDeviceLine:
+        if (call.nValue >= 0 && call.nValue < list->count())
+        {
+            list->setCurrentRow(call.nValue, QItemSelectionModel::ClearAndSelect);
+            list->scrollToItem(list->item(call.nValue));
+        }
+        else
+        {
+            list->clearSelection();
+        }
+        break;
+    case CWindowCall::Kind::GetSelectedDeviceLine:
+    {
+        const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+        call.nResult = rows.isEmpty() ? -1 : rows.first().row();
+        break;
     }
-}
-
-int CQtWindowOperations::GetCurSel()
-{
-    const auto* combo = m_Window.Item<QComboBox>(IDC_ACTION_COMBO);
-    return combo ? combo->currentIndex() : -1;
+    case CWindowCall::Kind::ResetDeviceLines:
+        list->clear();
+        break;
+    case CWindowCall::Kind::GetCheck:
+        call.nResult = check && check->isChecked() ? 1 : 0;
+        break;
+    case CWindowCall::Kind::SetCheck:
+        if (check)
+            check->setChecked(call.nValue != 0);
+        break;
+    case CWindowCall::Kind::AddString:
+        if (combo)
+            call.nResult = AddDropDownEntry(m_Window, *combo, call.strText);
+        break;
+    case CWindowCall::Kind::SetCurSel:
+        if (combo)
+            combo->setCurrentIndex(call.nValue >= 0 && call.nValue < combo->count() ? call.nValue
+                                                                                    : -1);
+        break;
+    case CWindowCall::Kind::GetCurSel:
+        call.nResult = combo ? combo->currentIndex() : -1;
+        break;
+    }
 }

@@ -20,17 +20,8 @@ public:
 
     std::shared_ptr<CWindowCallQueue> CallQueue() override { return m_pCalls; }
 
-    void SetDlgItemText(int id, const std::string& text) override;
-    int GetDlgItemText(int id, char* buffer, int capacity) override;
-    void AddDeviceLine(const std::string& text) override;
-    void SelectDeviceLine(int index) override;
-    int GetSelectedDeviceLine() override;
-    void ResetDeviceLines() override;
-    int GetCheck() override;
-    void SetCheck(int state) override;
-    int AddString(const std::string& text) override;
-    void SetCurSel(int index) override;
-    int GetCurSel() override;
+    // Window thread.
+    void Apply(CWindowCall& call) override;
 
 private:
     CTemplateDialog& m_Window;

@@ -42,81 +42,77 @@ void CWin32WindowOperations::OnRepaintTimer()
     ::InvalidateRect(list, nullptr, TRUE);
 }
 
-void CWin32WindowOperations::SetDlgItemText(int id, const std::string& text)
+namespace
+{
+// The operations on the list box and the drop-down: each is one message to its control, given
+// the call's index (0 when it has none) and, where it takes one, its text.
+struct ControlMessage
+{
+    CWindowCall::Kind kind;
+    int nId;
+    UINT message;
+    bool bText;
+};
+
+constexpr ControlMessage CONTROL_MESSAGES[] = {
+    {CWindowCall::Kind::AddDeviceLine, IDC_DEVICE_LIST, LB_ADDSTRING, true},
+    // LB_SETCURSEL raises no LBN_SELCHANGE: only the user's selection does.
+    {CWindowCall::Kind::SelectDeviceLine, IDC_DEVICE_LIST, LB_SETCURSEL, false},
+    {CWindowCall::Kind::GetSelectedDeviceLine, IDC_DEVICE_LIST, LB_GETCURSEL, false},
+    {CWindowCall::Kind::ResetDeviceLines, IDC_DEVICE_LIST, LB_RESETCONTENT, false},
+    {CWindowCall::Kind::AddString, IDC_ACTION_COMBO, CB_ADDSTRING, true},
+    {CWindowCall::Kind::SetCurSel, IDC_ACTION_COMBO, CB_SETCURSEL, false},
+    {CWindowCall::Kind::GetCurSel, IDC_ACTION_COMBO, CB_GETCURSEL, false},
+};
+} // namespace
+
+int CWin32WindowOperations::Send(int id, UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    const auto answer =
+        static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam));
+    return answer < 0 ? -1 : answer;
+}
+
+void CWin32WindowOperations::Apply(CWindowCall& call)
 {
     // Device texts are bytes from the network, shown as Latin-1 whatever the PC's code page;
     // like a C string they end at the first zero.
-    ::SetDlgItemTextW(m_hWnd, id, WidenLatin1(text).c_str());
-}
-
-int CWin32WindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
-{
-    if (!buffer || capacity <= 0)
-        return 0;
-    // One byte per character, as the window shows bytes: a typed character beyond Latin-1
-    // reads as '?'.
-    std::wstring text(static_cast<std::size_t>(capacity), L'\0');
-    const int length = static_cast<int>(::GetDlgItemTextW(m_hWnd, id, text.data(), capacity));
-    text.resize(static_cast<std::size_t>(std::clamp(length, 0, capacity - 1)));
-    const std::string bytes = NarrowToLatin1(text);
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    const int copied = static_cast<int>(bytes.size());
-    buffer[copied] = '\0';
-    return copied;
-}
-
-void CWin32WindowOperations::AddDeviceLine(const std::string& text)
-{
-    HoldRepaint();
-    const std::wstring line = WidenLatin1(text);
-    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, LB_ADDSTRING, 0,
-                          reinterpret_cast<LPARAM>(line.c_str()));
-}
-
-void CWin32WindowOperations::SelectDeviceLine(int index)
-{
-    // LB_SETCURSEL raises no LBN_SELCHANGE: only the user's selection does.
-    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, LB_SETCURSEL, index, 0);
-}
-
-int CWin32WindowOperations::GetSelectedDeviceLine()
-{
-    const auto selected =
-        static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, LB_GETCURSEL, 0, 0));
-    return selected < 0 ? -1 : selected;
-}
-
-void CWin32WindowOperations::ResetDeviceLines()
-{
-    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, LB_RESETCONTENT, 0, 0);
-}
-
-int CWin32WindowOperations::GetCheck()
-{
-    return ::IsDlgButtonChecked(m_hWnd, IDC_NEW_WINDOW) == BST_CHECKED ? 1 : 0;
-}
-
-void CWin32WindowOperations::SetCheck(int state)
-{
-    ::CheckDlgButton(m_hWnd, IDC_NEW_WINDOW, state ? BST_CHECKED : BST_UNCHECKED);
-}
-
-int CWin32WindowOperations::AddString(const std::string& text)
-{
-    const std::wstring entry = WidenLatin1(text);
-    const auto index = static_cast<int>(::SendDlgItemMessageW(
-        m_hWnd, IDC_ACTION_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str())));
-    return index < 0 ? -1 : index;
-}
-
-void CWin32WindowOperations::SetCurSel(int index)
-{
-    ::SendDlgItemMessageW(m_hWnd, IDC_ACTION_COMBO, CB_SETCURSEL, index, 0);
-}
-
-int CWin32WindowOperations::GetCurSel()
-{
-    const auto index =
-        static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_ACTION_COMBO, CB_GETCURSEL, 0, 0));
-    return index < 0 ? -1 : index;
+    const std::wstring text = WidenLatin1(call.strText);
+    const auto textParam = reinterpret_cast<LPARAM>(text.c_str());
+    switch (call.kind)
+    {
+    case CWindowCall::Kind::SetDlgItemText:
+        ::SetDlgItemTextW(m_hWnd, call.nId, text.c_str());
+        break;
+    case CWindowCall::Kind::GetDlgItemText:
+        if (call.pBuffer && call.nCapacity > 0)
+        {
+            // One byte per character, as the window shows bytes: a typed character beyond
+            // Latin-1 reads as '?'.
+            std::wstring shown(static_cast<std::size_t>(call.nCapacity), L'\0');
+            const int length =
+                static_cast<int>(::GetDlgItemTextW(m_hWnd, call.nId, shown.data(), call.nCapacity));
+            shown.resize(static_cast<std::size_t>(std::clamp(length, 0, call.nCapacity - 1)));
+            const std::string bytes = NarrowToLatin1(shown);
+            std::memcpy(call.pBuffer, bytes.data(), bytes.size());
+            call.nResult = static_cast<int>(bytes.size());
+            call.pBuffer[call.nResult] = '\0';
+        }
+        break;
+    case CWindowCall::Kind::GetCheck:
+        call.nResult = ::IsDlgButtonChecked(m_hWnd, IDC_NEW_WINDOW) == BST_CHECKED ? 1 : 0;
+        break;
+    case CWindowCall::Kind::SetCheck:
+        ::CheckDlgButton(m_hWnd, IDC_NEW_WINDOW, call.nValue ? BST_CHECKED : BST_UNCHECKED);
+        break;
+    case CWindowCall::Kind::AddDeviceLine:
+        HoldRepaint();
+        break;
+    default:
+        break;
+    }
+    for (const ControlMessage& row : CONTROL_MESSAGES)
+        if (row.kind == call.kind)
+            call.nResult = Send(row.nId, row.message, static_cast<WPARAM>(call.nValue),
+                                row.bText ? textParam : 0);
 }

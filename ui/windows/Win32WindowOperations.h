@@ -25,20 +25,13 @@ public:
     // Window thread: the repaint timer fired.
     void OnRepaintTimer();
 
-    void SetDlgItemText(int id, const std::string& text) override;
-    int GetDlgItemText(int id, char* buffer, int capacity) override;
-    void AddDeviceLine(const std::string& text) override;
-    void SelectDeviceLine(int index) override;
-    int GetSelectedDeviceLine() override;
-    void ResetDeviceLines() override;
-    int GetCheck() override;
-    void SetCheck(int state) override;
-    int AddString(const std::string& text) override;
-    void SetCurSel(int index) override;
-    int GetCurSel() override;
+    // Window thread.
+    void Apply(CWindowCall& call) override;
 
 private:
     void HoldRepaint();
+    // SendDlgItemMessageW's answer, with every error (LB_ERR, CB_ERRSPACE) as -1.
+    int Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     const HWND m_hWnd;
     const std::shared_ptr<CWindowCallQueue> m_pCalls;

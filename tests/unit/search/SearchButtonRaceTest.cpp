@@ -41,26 +41,14 @@ public:
 
     void Arm(std::function<void()> click) { m_Click = std::move(click); }
 
-    void SetDlgItemText(int id, const std::string& text) override
+    void Apply(CWindowCall& call) override
     {
-        m_pShown->SetDlgItemText(id, text);
-        if (m_Click && CRecordingWindow::SetTextCall(id, text) == m_strTrigger &&
+        m_pShown->Apply(call);
+        if (m_Click && call.kind == CWindowCall::Kind::SetDlgItemText &&
+            CRecordingWindow::SetTextCall(call.nId, call.strText) == m_strTrigger &&
             !m_bClicked.exchange(true))
             m_Click();
     }
-    int GetDlgItemText(int id, char* buffer, int capacity) override
-    {
-        return m_pShown->GetDlgItemText(id, buffer, capacity);
-    }
-    void AddDeviceLine(const std::string& text) override { m_pShown->AddDeviceLine(text); }
-    void SelectDeviceLine(int index) override { m_pShown->SelectDeviceLine(index); }
-    int GetSelectedDeviceLine() override { return m_pShown->GetSelectedDeviceLine(); }
-    void ResetDeviceLines() override { m_pShown->ResetDeviceLines(); }
-    int GetCheck() override { return m_pShown->GetCheck(); }
-    void SetCheck(int state) override { m_pShown->SetCheck(state); }
-    int AddString(const std::string& text) override { return m_pShown->AddString(text); }
-    void SetCurSel(int index) override { m_pShown->SetCurSel(index); }
-    int GetCurSel() override { return m_pShown->GetCurSel(); }
 
 private:
     std::shared_ptr<CRecordingWindow> m_pShown;
