@@ -56,6 +56,20 @@ protected:
 
     CTempDir m_Files;
 };
+
+using CsvRecords = std::vector<std::vector<std::string>>;
+
+// A CSV search's records, once the search succeeded and wrote well-formed UTF-8 CSV with a
+// header and `devices` records.
+void ReadCsvSearch(const CliRun& run, std::size_t devices, CsvRecords& records)
+{
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(IsValidUtf8(run.out));
+    std::string problem;
+    records = ReadCsv(run.out, &problem);
+    ASSERT_EQ(problem, "") << run.out;
+    ASSERT_EQ(records.size(), devices + 1) << run.out;
+}
 } // namespace
 
 TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
@@ -84,12 +98,8 @@ TEST_F(CliTest, CsvListsEveryDeviceWithItsValues)
 {
     ASSERT_TRUE(StartAwkwardDevices());
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "csv", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(IsValidUtf8(run.out));
-    std::string problem;
-    const auto records = ReadCsv(run.out, &problem);
-    ASSERT_EQ(problem, "") << run.out;
-    ASSERT_EQ(records.size(), AWKWARD_DEVICES.size() + 1) << run.out;
+    CsvRecords records;
+    ASSERT_NO_FATAL_FAILURE(ReadCsvSearch(run, AWKWARD_DEVICES.size(), records));
     EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
                                                     "kind", "macaddr", "desc", "type", "sn",
                                                     "conflicts_with", "on_local_network"}));
@@ -333,12 +343,8 @@ TEST_F(CliTest, HostileDeviceTextsAreSafeInEveryFormat)
     ASSERT_TRUE(StartSimulator({"--devices", file}));
 
     const CliRun csv = Cli({"search", "--cycles", "1", "--format", "csv"});
-    ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_TRUE(IsValidUtf8(csv.out));
-    std::string problem;
-    const auto records = ReadCsv(csv.out, &problem);
-    ASSERT_EQ(problem, "") << csv.out;
-    ASSERT_EQ(records.size(), HOSTILE_CELLS.size() + 1) << csv.out;
+    CsvRecords records;
+    ASSERT_NO_FATAL_FAILURE(ReadCsvSearch(csv, HOSTILE_CELLS.size(), records));
     EXPECT_EQ(records[0][0], "ipaddr") << "no byte-order mark before the header";
     for (std::size_t i = 0; i < HOSTILE_CELLS.size(); ++i)
         EXPECT_EQ(std::vector<std::string>(records[i + 1].begin() + 5, records[i + 1].begin() + 9),
