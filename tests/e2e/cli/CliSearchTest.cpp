@@ -70,6 +70,14 @@ void ReadCsvSearch(const CliRun& run, std::size_t devices, CsvRecords& records)
     ASSERT_EQ(problem, "") << run.out;
     ASSERT_EQ(records.size(), devices + 1) << run.out;
 }
+
+// A JSON search that listed nothing: exit status 1, an empty list, and standard error `err`.
+void ExpectNoDeviceListed(const CliRun& run, const std::string& err)
+{
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
+    EXPECT_EQ(run.err, err);
+}
 } // namespace
 
 TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
@@ -148,16 +156,15 @@ TEST_F(CliTest, NoDeviceExitsWithOne)
 {
     ASSERT_TRUE(StartSimulator({"--count", "0"}));
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "json"});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
-    EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: searched 255.255.255.255; no device found so "
-                       "far\n"
-                       "parvex-cli: no device answered: a firewall on this computer may drop the "
-                       "replies (allow UDP for parvex-cli), or the devices are on another network, "
-                       "which --mode custom --custom ADDRESS reaches (ADDRESS: that network's "
-                       "broadcast address, such as 192.168.1.255)\n"
-                       "parvex-cli: search ended after 1 cycle: no device found; exit status 1 "
-                       "(no device answered)\n");
+    ExpectNoDeviceListed(
+        run, "parvex-cli: cycle 1 of 1: searched 255.255.255.255; no device found so "
+             "far\n"
+             "parvex-cli: no device answered: a firewall on this computer may drop the "
+             "replies (allow UDP for parvex-cli), or the devices are on another network, "
+             "which --mode custom --custom ADDRESS reaches (ADDRESS: that network's "
+             "broadcast address, such as 192.168.1.255)\n"
+             "parvex-cli: search ended after 1 cycle: no device found; exit status 1 "
+             "(no device answered)\n");
 }
 
 // Each action's outcome gives its exit status and its own words on standard error; standard
@@ -267,15 +274,14 @@ TEST_F(CliTest, SearchSaysEachCycleAndHowItEnded)
 
     // Nothing can be sent: the cycle says so, and so does the exit status.
     RUN_IN_EMPTY_NETWORK([&] { run = Cli({"search", "--cycles", "1", "--format", "json"}); });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
-    EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
-                       "not be sent; no device found so far\n"
-                       "parvex-cli: this computer has no IPv4 network but loopback: connect it to "
-                       "the devices' network, or give its network card an IPv4 address\n"
-                       "parvex-cli: no search request could be sent (Network is unreachable)\n"
-                       "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
-                       "requests could not be sent; exit status 1 (send failed)\n");
+    ExpectNoDeviceListed(
+        run, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
+             "not be sent; no device found so far\n"
+             "parvex-cli: this computer has no IPv4 network but loopback: connect it to "
+             "the devices' network, or give its network card an IPv4 address\n"
+             "parvex-cli: no search request could be sent (Network is unreachable)\n"
+             "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
+             "requests could not be sent; exit status 1 (send failed)\n");
     EXPECT_EQ(run.err.find("Stopped by User"), std::string::npos);
 }
 
