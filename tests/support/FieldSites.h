@@ -28,6 +28,15 @@ struct FieldSite
 
 inline const std::vector<FieldSite>& FieldSites()
 {
+    // The conflicting pair found in the field, New unit A and B on 10.77.0.50, as listed.
+    const SiteListing UNIT_A_LISTED{"10.77.0.50",
+                                    "02:00:00:00:00:01",
+                                    "TSQ:  New unit A  (same address as 02:00:00:00:00:02)",
+                                    {{"10.77.0.50", "02:00:00:00:00:02"}}};
+    const SiteListing UNIT_B_LISTED{"10.77.0.50",
+                                    "02:00:00:00:00:02",
+                                    "TSQ:  New unit B  (same address as 02:00:00:00:00:01)",
+                                    {{"10.77.0.50", "02:00:00:00:00:01"}}};
     static const std::vector<FieldSite> sites = {
         {"ConflictingPairBetweenOtherDevices",
          R"([{"ipaddr":"10.77.0.40","macaddr":"02:00:00:00:00:40","desc":"Press line 1","type":"TSQ","sn":"S-40"},
@@ -36,14 +45,8 @@ inline const std::vector<FieldSite>& FieldSites()
              {"ipaddr":"10.77.0.41","macaddr":"02:00:00:00:00:41","desc":"Dock door","type":"Corvane","sn":"S-41"}])",
          1,
          {{"10.77.0.40", "02:00:00:00:00:40", "TSQ:  Press line 1", {}},
-          {"10.77.0.50",
-           "02:00:00:00:00:01",
-           "TSQ:  New unit A  (same address as 02:00:00:00:00:02)",
-           {{"10.77.0.50", "02:00:00:00:00:02"}}},
-          {"10.77.0.50",
-           "02:00:00:00:00:02",
-           "TSQ:  New unit B  (same address as 02:00:00:00:00:01)",
-           {{"10.77.0.50", "02:00:00:00:00:01"}}},
+          UNIT_A_LISTED,
+          UNIT_B_LISTED,
           {"10.77.0.41", "02:00:00:00:00:41", "Corvane:  Dock door", {}}}},
         {"SameMacOnTwoAddresses",
          R"([{"ipaddr":"10.77.0.60","macaddr":"02:00:00:00:00:10","desc":"Twin east","type":"TSQ","sn":"S-60"},
@@ -75,15 +78,7 @@ inline const std::vector<FieldSite>& FieldSites()
              {"ipaddr":"10.77.0.50","macaddr":"02:00:00:00:00:01","desc":"New unit A","type":"TSQ","sn":"S-01","from_search":2},
              {"ipaddr":"10.77.0.42","macaddr":"02:00:00:00:00:42","desc":"Hall","type":"Other","sn":"S-42"}])",
          1,
-         {{"10.77.0.50",
-           "02:00:00:00:00:01",
-           "TSQ:  New unit A  (same address as 02:00:00:00:00:02)",
-           {{"10.77.0.50", "02:00:00:00:00:02"}}},
-          {"10.77.0.50",
-           "02:00:00:00:00:02",
-           "TSQ:  New unit B  (same address as 02:00:00:00:00:01)",
-           {{"10.77.0.50", "02:00:00:00:00:01"}}},
-          {"10.77.0.42", "02:00:00:00:00:42", "Other:  Hall", {}}}},
+         {UNIT_A_LISTED, UNIT_B_LISTED, {"10.77.0.42", "02:00:00:00:00:42", "Other:  Hall", {}}}},
         {"DeviceOutsideTheNetworks",
          R"([{"ipaddr":"192.168.0.100","macaddr":"02:00:00:00:00:64","desc":"Factory unit","type":"TSQ","sn":"S-64"},
              {"ipaddr":"10.77.0.80","macaddr":"02:00:00:00:00:80","desc":"Press line 2","type":"TSQ","sn":"S-80"}])",

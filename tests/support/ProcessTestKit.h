@@ -115,6 +115,32 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
 
+// A desktop of the test's own in its temporary folder: programs found in its bin, desktop
+// entries read from its data folders only.
+class CPrivateDesktop
+{
+public:
+    CPrivateDesktop(const std::string& dataHome, const std::vector<std::string>& dataDirs)
+    {
+        m_Environment.Set("PATH", m_Root.File("bin"));
+        m_Environment.Set("XDG_DATA_HOME", m_Root.File(dataHome));
+        std::string dirs;
+        for (const auto& folder : dataDirs)
+            dirs += (dirs.empty() ? "" : ":") + m_Root.File(folder);
+        m_Environment.Set("XDG_DATA_DIRS", dirs);
+    }
+
+    // A desktop entry `name` in `folder`/applications whose program line is `exec`.
+    void Entry(const std::string& folder, const std::string& name, const std::string& exec)
+    {
+        WriteFile(m_Root.File(folder + "/applications/" + name),
+                  "[Desktop Entry]\nType=Application\nName=Web\nExec=" + exec + "\n");
+    }
+
+    CTempDir m_Root;
+    CEnvironment m_Environment;
+};
+
 // The state letter of process `pid` ('Z' for a zombie), or 0 when it is gone.
 inline char ProcessState(int pid)
 {

@@ -28,3 +28,9 @@ inline Device_Description MakeDevice(std::uint32_t ipaddr, std::string mac,
     device.sn = std::move(sn);
     return device;
 }
+
+// Units that share one address (10.77.0.50) with their own MAC texts, as the conflicting pair
+// found in the field; C makes it three.
+inline const Device_Description UNIT_A = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
+inline const Device_Description UNIT_B = MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B");
+inline const Device_Description UNIT_C = MakeDevice(0x0A4D0032, "02:00:00:00:00:03", "C");

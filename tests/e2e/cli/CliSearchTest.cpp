@@ -56,6 +56,28 @@ protected:
 
     CTempDir m_Files;
 };
+
+using CsvRecords = std::vector<std::vector<std::string>>;
+
+// A CSV search's records, once the search succeeded and wrote well-formed UTF-8 CSV with a
+// header and `devices` records.
+void ReadCsvSearch(const CliRun& run, std::size_t devices, CsvRecords& records)
+{
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(IsValidUtf8(run.out));
+    std::string problem;
+    records = ReadCsv(run.out, &problem);
+    ASSERT_EQ(problem, "") << run.out;
+    ASSERT_EQ(records.size(), devices + 1) << run.out;
+}
+
+// A JSON search that listed nothing: exit status 1, an empty list, and standard error `err`.
+void ExpectNoDeviceListed(const CliRun& run, const std::string& err)
+{
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
+    EXPECT_EQ(run.err, err);
+}
 } // namespace
 
 TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
@@ -84,12 +106,8 @@ TEST_F(CliTest, CsvListsEveryDeviceWithItsValues)
 {
     ASSERT_TRUE(StartAwkwardDevices());
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "csv", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(IsValidUtf8(run.out));
-    std::string problem;
-    const auto records = ReadCsv(run.out, &problem);
-    ASSERT_EQ(problem, "") << run.out;
-    ASSERT_EQ(records.size(), AWKWARD_DEVICES.size() + 1) << run.out;
+    CsvRecords records;
+    ASSERT_NO_FATAL_FAILURE(ReadCsvSearch(run, AWKWARD_DEVICES.size(), records));
     EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
                                                     "kind", "macaddr", "desc", "type", "sn",
                                                     "conflicts_with", "on_local_network"}));
@@ -138,16 +156,15 @@ TEST_F(CliTest, NoDeviceExitsWithOne)
 {
     ASSERT_TRUE(StartSimulator({"--count", "0"}));
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "json"});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
-    EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: searched 255.255.255.255; no device found so "
-                       "far\n"
-                       "parvex-cli: no device answered: a firewall on this computer may drop the "
-                       "replies (allow UDP for parvex-cli), or the devices are on another network, "
-                       "which --mode custom --custom ADDRESS reaches (ADDRESS: that network's "
-                       "broadcast address, such as 192.168.1.255)\n"
-                       "parvex-cli: search ended after 1 cycle: no device found; exit status 1 "
-                       "(no device answered)\n");
+    ExpectNoDeviceListed(
+        run, "parvex-cli: cycle 1 of 1: searched 255.255.255.255; no device found so "
+             "far\n"
+             "parvex-cli: no device answered: a firewall on this computer may drop the "
+             "replies (allow UDP for parvex-cli), or the devices are on another network, "
+             "which --mode custom --custom ADDRESS reaches (ADDRESS: that network's "
+             "broadcast address, such as 192.168.1.255)\n"
+             "parvex-cli: search ended after 1 cycle: no device found; exit status 1 "
+             "(no device answered)\n");
 }
 
 // Each action's outcome gives its exit status and its own words on standard error; standard
@@ -257,15 +274,14 @@ TEST_F(CliTest, SearchSaysEachCycleAndHowItEnded)
 
     // Nothing can be sent: the cycle says so, and so does the exit status.
     RUN_IN_EMPTY_NETWORK([&] { run = Cli({"search", "--cycles", "1", "--format", "json"}); });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
-    EXPECT_EQ(run.err, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
-                       "not be sent; no device found so far\n"
-                       "parvex-cli: this computer has no IPv4 network but loopback: connect it to "
-                       "the devices' network, or give its network card an IPv4 address\n"
-                       "parvex-cli: no search request could be sent (Network is unreachable)\n"
-                       "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
-                       "requests could not be sent; exit status 1 (send failed)\n");
+    ExpectNoDeviceListed(
+        run, "parvex-cli: cycle 1 of 1: the search request to 255.255.255.255 could "
+             "not be sent; no device found so far\n"
+             "parvex-cli: this computer has no IPv4 network but loopback: connect it to "
+             "the devices' network, or give its network card an IPv4 address\n"
+             "parvex-cli: no search request could be sent (Network is unreachable)\n"
+             "parvex-cli: search ended after 1 cycle: no device found; 1 of 1 search "
+             "requests could not be sent; exit status 1 (send failed)\n");
     EXPECT_EQ(run.err.find("Stopped by User"), std::string::npos);
 }
 
@@ -333,12 +349,8 @@ TEST_F(CliTest, HostileDeviceTextsAreSafeInEveryFormat)
     ASSERT_TRUE(StartSimulator({"--devices", file}));
 
     const CliRun csv = Cli({"search", "--cycles", "1", "--format", "csv"});
-    ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_TRUE(IsValidUtf8(csv.out));
-    std::string problem;
-    const auto records = ReadCsv(csv.out, &problem);
-    ASSERT_EQ(problem, "") << csv.out;
-    ASSERT_EQ(records.size(), HOSTILE_CELLS.size() + 1) << csv.out;
+    CsvRecords records;
+    ASSERT_NO_FATAL_FAILURE(ReadCsvSearch(csv, HOSTILE_CELLS.size(), records));
     EXPECT_EQ(records[0][0], "ipaddr") << "no byte-order mark before the header";
     for (std::size_t i = 0; i < HOSTILE_CELLS.size(); ++i)
         EXPECT_EQ(std::vector<std::string>(records[i + 1].begin() + 5, records[i + 1].begin() + 9),

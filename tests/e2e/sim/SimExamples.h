@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/DeviceDescription.h"
+#include "support/TestDevices.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,19 +35,10 @@ inline const std::string EXAMPLE_REPLY =
     "<iptype>1</iptype><macaddr>02:1a:2b:3c:4d:5e</macaddr><desc>Press line 3</desc>"
     "<type>TSQ</type><sn>A17-22</sn>";
 
+// The record of that device: the typical T5 that MakeDevice makes by default.
 inline Device_Description ExampleRecord()
 {
-    Device_Description record;
-    record.ipaddr = EXAMPLE_IPADDR;
-    record.netmask = 0xFFFFFF00;
-    record.gateway = 0xC0A80101;
-    record.iptype = 1;
-    record.kind = DEVICE_KIND_T5;
-    record.macaddr = EXAMPLE_MAC;
-    record.desc = "Press line 3";
-    record.type = "TSQ";
-    record.sn = "A17-22";
-    return record;
+    return MakeDevice(EXAMPLE_IPADDR, EXAMPLE_MAC);
 }
 
 // `text` followed by zero bytes up to `size` bytes.

@@ -13,26 +13,19 @@
 
 namespace
 {
-class DesktopBrowser : public ::testing::Test
+class DesktopBrowser : public ::testing::Test, protected kit::CPrivateDesktop
 {
 protected:
-    DesktopBrowser()
+    DesktopBrowser() : CPrivateDesktop("data", {"none"})
     {
-        m_Environment.Set("PATH", m_Root.File("bin"));
-        m_Environment.Set("XDG_DATA_HOME", m_Root.File("data"));
-        m_Environment.Set("XDG_DATA_DIRS", m_Root.File("none"));
         kit::WriteRecorder(m_Root.File("bin/xdg-open"), m_Root.File("xdg-open.record"));
         kit::WriteRecorder(m_Root.File("bin/web-browser"), m_Root.File("web-browser.record"));
         kit::WriteFile(m_Root.File("bin/xdg-settings"),
                        "#!/bin/sh\nprintf 'web-browser.desktop\\n'\n", true);
-        kit::WriteFile(m_Root.File("data/applications/web-browser.desktop"),
-                       "[Desktop Entry]\nType=Application\nName=Web\n"
-                       "Exec=web-browser --new-window %u\n");
+        Entry("data", "web-browser.desktop", "web-browser --new-window %u");
     }
 
     const std::vector<Device_Description> m_List{kit::DeviceOfKind(0xC0A8010A, DEVICE_KIND_T5)};
-    CTempDir m_Root;
-    kit::CEnvironment m_Environment;
 };
 } // namespace
 

@@ -123,9 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ConflictLinesOf,
     ::testing::Values(
         ConflictRow{"NamingWhatEachPairShares",
-                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
-                     MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B"),
-                     MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "C"),
+                    {UNIT_A, UNIT_B, MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "C"),
                      MakeDevice(0x0A4D0034, "02:\x1b[2J", "D"),
                      MakeDevice(0x0A4D0034, "02:00:00:00:00:05", "E")},
                     {"10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:02",
@@ -139,15 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"MAC 02:00:00:00:00:10 answers from 10.77.0.64 and 10.77.0.65",
                      "10.77.0.64 is used by 02:00:00:00:00:10 and 02:00:00:00:00:11"}},
         ConflictRow{"ThreeOnOneAddress_EveryPairOnce",
-                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
-                     MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B"),
-                     MakeDevice(0x0A4D0032, "02:00:00:00:00:03", "C")},
+                    {UNIT_A, UNIT_B, UNIT_C},
                     {"10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:02",
                      "10.77.0.50 is used by 02:00:00:00:00:01 and 02:00:00:00:00:03",
                      "10.77.0.50 is used by 02:00:00:00:00:02 and 02:00:00:00:00:03"}},
-        ConflictRow{"NoConflict_NoLine",
-                    {MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A"),
-                     MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "B")},
-                    {}}),
+        ConflictRow{
+            "NoConflict_NoLine", {UNIT_A, MakeDevice(0x0A4D0033, "02:00:00:00:00:02", "B")}, {}}),
     RowName{});
 } // namespace

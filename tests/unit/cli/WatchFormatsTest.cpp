@@ -1,5 +1,6 @@
 #include "cli/WatchFormats.h"
 #include "support/NamedRows.h"
+#include "support/TestDevices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,19 +10,10 @@
 
 namespace
 {
+// A T5 at 10.77.0.20 behind the isolated network's gateway.
 Device_Description Device(const std::string& desc, const std::string& mac = "02:aa:00:00:00:01")
 {
-    Device_Description device;
-    device.ipaddr = 0x0A4D0014; // 10.77.0.20
-    device.netmask = 0xFFFFFF00;
-    device.gateway = 0x0A4D0001;
-    device.iptype = 1;
-    device.kind = 1;
-    device.macaddr = mac;
-    device.desc = desc;
-    device.type = "TSQ";
-    device.sn = "A17";
-    return device;
+    return MakeDevice(0x0A4D0014, mac, desc, "TSQ", "A17", 0xFFFFFF00, 0x0A4D0001);
 }
 
 const std::string TIME = "2026-12-17T18:10:05.042Z";

@@ -213,15 +213,12 @@ namespace
 {
 // The whole lookup: fake xdg-settings and xdg-mime on a PATH of their own, desktop entries in
 // temporary data folders.
-class RegisteredBrowserLookup : public ::testing::Test
+class RegisteredBrowserLookup : public ::testing::Test, protected kit::CPrivateDesktop
 {
 protected:
-    RegisteredBrowserLookup()
+    RegisteredBrowserLookup() : CPrivateDesktop("data-home", {"data-one", "data-two"})
     {
-        m_Environment.Set("PATH", m_Root.File("bin"));
         m_Environment.Set("HOME", m_Root.File("home"));
-        m_Environment.Set("XDG_DATA_HOME", m_Root.File("data-home"));
-        m_Environment.Set("XDG_DATA_DIRS", m_Root.File("data-one") + ":" + m_Root.File("data-two"));
         kit::WriteFile(m_Root.File("bin/web-browser"), "#!/bin/sh\n", true);
     }
 
@@ -242,14 +239,6 @@ protected:
     {
         Helper("xdg-mime", "query default x-scheme-handler/http", name, status);
     }
-    void Entry(const std::string& folder, const std::string& name, const std::string& exec)
-    {
-        kit::WriteFile(m_Root.File(folder + "/applications/" + name),
-                       "[Desktop Entry]\nType=Application\nName=Web\nExec=" + exec + "\n");
-    }
-
-    CTempDir m_Root;
-    kit::CEnvironment m_Environment;
 };
 } // namespace
 

@@ -38,8 +38,6 @@ TEST_P(MarkedSelection, StatusLineSaysWhatToDo)
     EXPECT_EQ(DeviceMarksStatus(selected, list.HostNetworks()), row.status);
 }
 
-const Device_Description UNIT_A = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
-const Device_Description UNIT_B = MakeDevice(0x0A4D0032, "02:00:00:00:00:02", "B");
 const Device_Description TWIN_EAST = MakeDevice(0x0A4D003C, "02:00:00:00:00:10", "East");
 const Device_Description TWIN_WEST = MakeDevice(0x0A4D003D, "02:00:00:00:00:10", "West");
 const Device_Description FACTORY = MakeDevice(0xC0A80064, "02:00:00:00:00:64", "Factory");

@@ -79,6 +79,13 @@ CFakeDevice::Script Always(std::string reply)
     return [reply](int) { return std::vector<std::string>{reply}; };
 }
 
+// Answers the first request only, as a device that later falls silent.
+CFakeDevice::Script FirstRequestOnly(std::string reply)
+{
+    return [reply](int request)
+    { return request == 0 ? std::vector<std::string>{reply} : std::vector<std::string>{}; };
+}
+
 // The time at which the `n`-th (from 1) log entry equal to `call` was made.
 Clock::time_point TimeOf(const CRecordingWindow::State& state, const std::string& call, int n)
 {
@@ -189,16 +196,8 @@ TEST_F(SearchWorker, ConflictListsBothMarkedOnceAndTheCycleGoesOn)
 {
     const std::uint32_t shared = 0x0A4D0020;
     Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
-    // Same address, another MAC text, and only to the first request.
-    Device(
-        ANY,
-        [shared](int request)
-        {
-            return request == 0 ? std::vector<std::string>{MakeReply(shared, "02:00:00:00:00:21",
-                                                                     "Intruder")}
-                                : std::vector<std::string>{};
-        },
-        150ms);
+    // Same address, another MAC text.
+    Device(ANY, FirstRequestOnly(MakeReply(shared, "02:00:00:00:00:21", "Intruder")), 150ms);
 
     m_pState->OnInitDialog();
 
@@ -477,16 +476,8 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
     const std::uint32_t shared = 0x0A4D0020;
     Device(ANY, Always(MakeReply(shared, "02:00:00:00:00:20", "Kept")));
     Device(ANY, Always(MakeReply(0x0A4D0021, "02:00:00:00:00:21", "Second")), 100ms);
-    // Same address as the first, another MAC text, and only to the first request.
-    Device(
-        ANY,
-        [shared](int request)
-        {
-            return request == 0 ? std::vector<std::string>{MakeReply(shared, "02:00:00:00:00:22",
-                                                                     "Intruder")}
-                                : std::vector<std::string>{};
-        },
-        300ms);
+    // Same address as the first, another MAC text.
+    Device(ANY, FirstRequestOnly(MakeReply(shared, "02:00:00:00:00:22", "Intruder")), 300ms);
 
     EXPECT_EQ(Run(3), SearchLoopEnd::Stopped);
 
