@@ -131,7 +131,9 @@ void CMainWindowOutputTests::contextMenuEnablesAsThePresenterSays()
         return shown;
     };
     QCOMPARE(openMenu(), (QList<bool>{true, false, false}));
-    QVERIFY(Serve(peer, {PRESS_1}, [&] { return list->count() == 1; }));
+    // The search lists the first device, then selects it: two calls, so wait for both.
+    QVERIFY(
+        Serve(peer, {PRESS_1}, [&] { return list->count() == 1 && list->item(0)->isSelected(); }));
     QCOMPARE(openMenu(), (QList<bool>{true, true, true}));
 }
 
