@@ -6,8 +6,8 @@
 
 #include <QCheckBox>
 
-CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg, QWidget* parent)
-    : CTemplateDialog(model::VPNDialogTemplate(), parent), m_Flow(*mainDlg, *this)
+CVPNDlg::CVPNDlg(CBroadcastPlan* plan, QWidget* parent)
+    : CTemplateDialog(model::VPNDialogTemplate(), parent), m_Flow(*plan, *this)
 {
     DoDataExchange();
 }

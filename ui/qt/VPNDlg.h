@@ -15,8 +15,9 @@ class CVPNDlg : public CTemplateDialog, private model::CSettingsDialogControls
     Q_OBJECT
 
 public:
-    // `mainDlg` is the main window's settings; `parent` owns the dialog on screen.
-    CVPNDlg(CBroadcastPlan* mainDlg, QWidget* parent);
+    // `plan` is the main window's broadcast plan, which Configure writes; `parent` owns the
+    // dialog on screen.
+    CVPNDlg(CBroadcastPlan* plan, QWidget* parent);
 
     CIPAddressCtrl* AddressCtrl() const { return m_AddressCtrl; }
     QCheckBox* CustomBroadcastCheck() const { return m_CustomBroadcastCheck; }

@@ -3,16 +3,14 @@
 #include "model/ResourceIds.h"
 #include "ui/windows/TextConversion.h"
 
-CVPNDlg::CVPNDlg(CBroadcastPlan* mainDlg)
-    : CTemplateDialog(model::VPNDialogTemplate()), m_Flow(*mainDlg, *this)
+CVPNDlg::CVPNDlg(CBroadcastPlan* plan)
+    : CTemplateDialog(model::VPNDialogTemplate()), m_Flow(*plan, *this)
 {
 }
 
 void CVPNDlg::DoDataExchange()
 {
-    m_CustomBroadcastCheck = GetDlgItem(IDC_CUSTOM_BROADCAST_CHECK);
     m_AddressCtrl = GetDlgItem(IDC_VPN_ADDRESS);
-    m_StandardBroadcastCheck = GetDlgItem(IDC_STANDARD_BROADCAST_CHECK);
 }
 
 BOOL CVPNDlg::OnInitDialog()

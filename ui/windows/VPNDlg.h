@@ -10,7 +10,8 @@
 class CVPNDlg : public CTemplateDialog, private model::CSettingsDialogControls
 {
 public:
-    explicit CVPNDlg(CBroadcastPlan* mainDlg);
+    // `plan` is the main window's broadcast plan, which Configure writes.
+    explicit CVPNDlg(CBroadcastPlan* plan);
 
 protected:
     BOOL OnInitDialog() override;
@@ -27,7 +28,5 @@ private:
     void ShowWarning(const std::string& text) override;
 
     model::CSettingsDialogFlow m_Flow;
-    HWND m_CustomBroadcastCheck = nullptr;
-    HWND m_AddressCtrl = nullptr;
-    HWND m_StandardBroadcastCheck = nullptr;
+    HWND m_AddressCtrl = nullptr; // the check boxes are read by their ids
 };
