@@ -21,9 +21,14 @@ int CWindowOperations::GetDlgItemText(int id, char* buffer, int capacity)
     return Run({.kind = Kind::GetDlgItemText, .nId = id, .pBuffer = buffer, .nCapacity = capacity});
 }
 
-void CWindowOperations::AddDeviceLine(const std::string& text)
+void CWindowOperations::AddDeviceLine(const std::string& text, const std::string& tip)
 {
-    Run({.kind = Kind::AddDeviceLine, .strText = text});
+    Run({.kind = Kind::AddDeviceLine, .strText = text, .strTip = tip});
+}
+
+void CWindowOperations::SetDeviceLine(int index, const std::string& text, const std::string& tip)
+{
+    Run({.kind = Kind::SetDeviceLine, .nValue = index, .strText = text, .strTip = tip});
 }
 
 void CWindowOperations::SelectDeviceLine(int index)

@@ -17,6 +17,7 @@ struct CWindowCall
         SetDlgItemText,
         GetDlgItemText,
         AddDeviceLine,
+        SetDeviceLine,
         SelectDeviceLine,
         GetSelectedDeviceLine,
         ResetDeviceLines,
@@ -31,6 +32,7 @@ struct CWindowCall
     int nId = 0;             // the control of a text call
     int nValue = 0;          // the index or state a call sets
     std::string strText{};   // the text a call writes
+    std::string strTip{};    // a device line's tooltip; empty for none
     char* pBuffer = nullptr; // where GetDlgItemText copies, at most nCapacity - 1 characters
     int nCapacity = 0;
     // What a read returns; a call that is dropped keeps the value it was made with.
@@ -59,8 +61,11 @@ public:
     // Copies at most capacity - 1 characters and a zero byte; returns the characters copied.
     int GetDlgItemText(int id, char* buffer, int capacity);
 
-    // List box 1000.
-    void AddDeviceLine(const std::string& text);
+    // List box 1000. A line's tooltip shows when the pointer rests on it; empty means none.
+    void AddDeviceLine(const std::string& text, const std::string& tip = {});
+    // Rewrites the line at `index` in place: it keeps its place and its selection, and the
+    // other lines are not redrawn. An index with no line changes nothing.
+    void SetDeviceLine(int index, const std::string& text, const std::string& tip = {});
     void SelectDeviceLine(int index);
     int GetSelectedDeviceLine(); // -1 when no line is selected
     void ResetDeviceLines();

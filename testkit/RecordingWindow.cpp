@@ -39,17 +39,12 @@ struct LogForm
 
 // In the order of CWindowCall::Kind.
 constexpr LogForm LOG_FORMS[] = {
-    {"SetDlgItemText", true, false, true},
-    {"GetDlgItemText", true, false, false},
-    {"AddDeviceLine", false, false, true},
-    {"SelectDeviceLine", false, true, false},
-    {"GetSelectedDeviceLine", false, false, false},
-    {"ResetDeviceLines", false, false, false},
-    {"GetCheck", false, false, false},
-    {"SetCheck", false, true, false},
-    {"AddString", false, false, true},
-    {"SetCurSel", false, true, false},
-    {"GetCurSel", false, false, false},
+    {"SetDlgItemText", true, false, true},     {"GetDlgItemText", true, false, false},
+    {"AddDeviceLine", false, false, true},     {"SetDeviceLine", false, true, true},
+    {"SelectDeviceLine", false, true, false},  {"GetSelectedDeviceLine", false, false, false},
+    {"ResetDeviceLines", false, false, false}, {"GetCheck", false, false, false},
+    {"SetCheck", false, true, false},          {"AddString", false, false, true},
+    {"SetCurSel", false, true, false},         {"GetCurSel", false, false, false},
 };
 static_assert(std::size(LOG_FORMS) == static_cast<std::size_t>(CWindowCall::Kind::GetCurSel) + 1);
 
@@ -63,6 +58,8 @@ std::string LogText(const CWindowCall& call)
         text += " " + std::to_string(call.nValue);
     if (form.bText)
         text += " " + call.strText;
+    if (!call.strTip.empty())
+        text += " | tip: " + call.strTip;
     return text;
 }
 
@@ -110,6 +107,14 @@ void CRecordingWindow::Change(CWindowCall& call)
         break;
     case Kind::AddDeviceLine:
         m_State.lines.push_back(call.strText);
+        m_State.tips.push_back(call.strTip);
+        break;
+    case Kind::SetDeviceLine:
+        if (Selection(call.nValue, m_State.lines.size()) >= 0)
+        {
+            m_State.lines[static_cast<std::size_t>(call.nValue)] = call.strText;
+            m_State.tips[static_cast<std::size_t>(call.nValue)] = call.strTip;
+        }
         break;
     case Kind::SelectDeviceLine:
         m_State.selectedLine = Selection(call.nValue, m_State.lines.size());
@@ -119,6 +124,7 @@ void CRecordingWindow::Change(CWindowCall& call)
         break;
     case Kind::ResetDeviceLines:
         m_State.lines.clear();
+        m_State.tips.clear();
         m_State.selectedLine = -1;
         break;
     case Kind::GetCheck:

@@ -29,6 +29,7 @@ public:
     {
         std::map<int, std::string> texts;
         std::vector<std::string> lines;
+        std::vector<std::string> tips; // one per line, empty for none
         int selectedLine = -1;
         int check = 0;
         std::vector<std::string> comboEntries;

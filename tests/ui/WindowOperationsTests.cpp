@@ -76,6 +76,7 @@ private slots:
     void textsAreLatin1BytesShownPlainly();
     void aLongTextShowsItsStart();
     void linesStayInTheOrderAdded();
+    void aRewrittenLineKeepsItsPlaceAndSelection();
     void selectionByOperationRaisesNoSelectionChange();
     void selectionByUserRaisesItOnce();
     void checkBox();
@@ -185,6 +186,29 @@ void CWindowOperationsTests::linesStayInTheOrderAdded()
     window.operations->ResetDeviceLines();
     QCOMPARE(window.List()->count(), 0);
     QCOMPARE(window.operations->GetSelectedDeviceLine(), -1);
+}
+
+void CWindowOperationsTests::aRewrittenLineKeepsItsPlaceAndSelection()
+{
+    CWindow window;
+    window.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.dialog));
+    window.operations->AddDeviceLine("TSQ:  one");
+    window.operations->AddDeviceLine("TSQ:  two", "shares its address");
+    window.operations->AddDeviceLine("TSQ:  three");
+    window.operations->SelectDeviceLine(1);
+    QSignalSpy selectionChanges(window.List(), &QListWidget::itemSelectionChanged);
+    window.operations->SetDeviceLine(1, "TSQ:  two, renamed");
+    window.operations->SetDeviceLine(0, "TSQ:  one (marked)", "no answer");
+    window.operations->SetDeviceLine(3, "TSQ:  no such line");
+    window.operations->SetDeviceLine(-1, "TSQ:  no such line");
+    QCOMPARE(window.Lines(),
+             (QStringList{"TSQ:  one (marked)", "TSQ:  two, renamed", "TSQ:  three"}));
+    QCOMPARE(window.List()->item(0)->toolTip(), QString("no answer"));
+    QCOMPARE(window.List()->item(1)->toolTip(), QString());
+    QCOMPARE(window.operations->GetSelectedDeviceLine(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(selectionChanges.count(), 0);
 }
 
 void CWindowOperationsTests::selectionByOperationRaisesNoSelectionChange()

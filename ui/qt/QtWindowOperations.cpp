@@ -147,8 +147,19 @@ void CQtWindowOperations::Apply(CWindowCall& call)
         break;
     case CWindowCall::Kind::AddDeviceLine:
         // A list item's text is never read as markup, so a description stays what it says.
-        list->addItem(FromBytes(call.strText));
-        HoldRepaint(list);
+        {
+            auto* item = new QListWidgetItem(FromBytes(call.strText));
+            item->setToolTip(FromBytes(call.strTip));
+            list->addItem(item);
+            HoldRepaint(list);
+            break;
+        }
+    case CWindowCall::Kind::SetDeviceLine:
+        if (QListWidgetItem* item = list->item(call.nValue))
+        {
+            item->setText(FromBytes(call.strText));
+            item->setToolTip(FromBytes(call.strTip));
+        }
         break;
     case CWindowCall::Kind::SelectDeviceLine:
         if (call.nValue >= 0 && call.nValue < list->count())

@@ -73,6 +73,25 @@ int CWin32WindowOperations::Send(int id, UINT message, WPARAM wParam, LPARAM lPa
     return answer < 0 ? -1 : answer;
 }
 
+void CWin32WindowOperations::SetLine(int index, const std::wstring& text)
+{
+    // A list box has no message that rewrites an item: the line is replaced where it stands,
+    // and its selection put back, which raises no LBN_SELCHANGE.
+    const bool selected = Send(IDC_DEVICE_LIST, LB_GETCURSEL) == index;
+    Send(IDC_DEVICE_LIST, LB_DELETESTRING, static_cast<WPARAM>(index));
+    Send(IDC_DEVICE_LIST, LB_INSERTSTRING, static_cast<WPARAM>(index),
+         reinterpret_cast<LPARAM>(text.c_str()));
+    if (selected)
+        Send(IDC_DEVICE_LIST, LB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+std::wstring CWin32WindowOperations::LineTip(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_LineTips.size()
+               ? m_LineTips[static_cast<std::size_t>(index)]
+               : std::wstring();
+}
+
 void CWin32WindowOperations::Apply(CWindowCall& call)
 {
     // Device texts are bytes from the network, shown as Latin-1 whatever the PC's code page;
@@ -107,6 +126,17 @@ void CWin32WindowOperations::Apply(CWindowCall& call)
         break;
     case CWindowCall::Kind::AddDeviceLine:
         HoldRepaint();
+        m_LineTips.push_back(WidenLatin1(call.strTip));
+        break;
+    case CWindowCall::Kind::SetDeviceLine:
+        if (call.nValue >= 0 && static_cast<std::size_t>(call.nValue) < m_LineTips.size())
+        {
+            SetLine(call.nValue, text);
+            m_LineTips[static_cast<std::size_t>(call.nValue)] = WidenLatin1(call.strTip);
+        }
+        break;
+    case CWindowCall::Kind::ResetDeviceLines:
+        m_LineTips.clear();
         break;
     default:
         break;

@@ -4,6 +4,8 @@
 #include "ui/windows/Win32.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // The window operations on the main window's controls, applied on the window's thread. Other
 // threads reach them through a CWindowGate, which carries each call over by the call queue
@@ -27,13 +29,17 @@ public:
 
     // Window thread.
     void Apply(CWindowCall& call) override;
+    // Window thread: the tooltip of the list's line at `index`; empty for none.
+    std::wstring LineTip(int index) const;
 
 private:
     void HoldRepaint();
+    void SetLine(int index, const std::wstring& text);
     // SendDlgItemMessageW's answer, with every error (LB_ERR, CB_ERRSPACE) as -1.
     int Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     const HWND m_hWnd;
     const std::shared_ptr<CWindowCallQueue> m_pCalls;
     bool m_bRepaintHeld = false;
+    std::vector<std::wstring> m_LineTips; // one per line of the device list
 };

@@ -478,6 +478,36 @@ protected:
 };
 } // namespace
 
+TEST_F(WindowTemplates, ARewrittenLineKeepsItsPlaceSelectionAndTip)
+{
+    CBareMainWindow dlg;
+    const HWND window = dlg.Create();
+    ASSERT_NE(window, nullptr);
+    const HWND list = ::GetDlgItem(window, IDC_DEVICE_LIST);
+    auto operations = std::make_shared<CWin32WindowOperations>(window);
+    operations->AddDeviceLine("TSQ:  one");
+    operations->AddDeviceLine("TSQ:  two", "shares its address");
+    operations->AddDeviceLine("TSQ:  three");
+    operations->SelectDeviceLine(1);
+    operations->SetDeviceLine(1, "TSQ:  two, renamed");
+    operations->SetDeviceLine(0, "TSQ:  one (marked)", "no answer");
+    operations->SetDeviceLine(3, "TSQ:  no such line");
+    operations->SetDeviceLine(-1, "TSQ:  no such line");
+    std::vector<std::string> lines;
+    for (int i = 0; i < ::SendMessageA(list, LB_GETCOUNT, 0, 0); ++i)
+    {
+        char line[64] = {};
+        ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"TSQ:  one (marked)", "TSQ:  two, renamed",
+                                               "TSQ:  three"}));
+    EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(operations->LineTip(0), L"no answer");
+    EXPECT_EQ(operations->LineTip(1), L"");
+    dlg.DestroyWindow();
+}
+
 TEST_F(WindowTemplates, CloseWakesAWaitingWorkerAndNothingReachesTheWindowAfterIt)
 {
     CBareMainWindow dlg;
