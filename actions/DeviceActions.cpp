@@ -3,6 +3,7 @@
 #include "actions/ActionStatus.h"
 #include "actions/LocateWorkers.h"
 #include "actions/ResetWorker.h"
+#include "actions/SelectedDevice.h"
 #include "discovery/DiscoveryProtocol.h"
 #include "search/ParvexState.h"
 
@@ -25,12 +26,13 @@ void OnResetDevice(CParvexState* state)
 
 void OnExecute(CParvexState* state, const ActionTable& actions)
 {
-    const int selected = state->Window().GetSelectedDeviceLine();
+    std::optional<DeviceIdentity> selected;
     Device_Description device;
     try
     {
         // No selection, or one the search emptied away meanwhile: never read past the list.
-        if (!state->DeviceList().CopyEntry(selected, device))
+        selected = TakeSelectedDevice(state);
+        if (!selected || !state->DeviceList().CopyDevice(*selected, device))
         {
             ShowStatus(state, NO_DEVICES_TO_LOCATE);
             return;
@@ -52,6 +54,6 @@ void OnExecute(CParvexState* state, const ActionTable& actions)
     if (action < 0 || entry < 0 || static_cast<std::size_t>(entry) >= actions.size())
         return;
     if (const auto handler = actions[static_cast<std::size_t>(entry)].handler)
-        handler(state);
+        handler(state, *selected);
 }
 } // namespace actions

@@ -1,6 +1,7 @@
 #include "actions/LocateWorkers.h"
 
 #include "actions/ActionStatus.h"
+#include "actions/SelectedDevice.h"
 #include "discovery/DiscoverySocket.h"
 #include "search/ParvexState.h"
 
@@ -19,64 +20,33 @@ const std::string CORVANE_STARTING = "Starting LED blink to locate selected Corv
 constexpr std::size_t IP_BUFFER_SIZE = REQUEST_TEXT_ROOM;
 } // namespace
 
-std::int32_t StartLocateT5Worker(CParvexState* state)
+std::int32_t StartLocateT5Worker(CParvexState* state, const DeviceIdentity& device)
 {
-    if (state)
-        state->Workers().Start(&LocateT5ThreadProc, state->shared_from_this());
+    if (!state)
+        return 1;
+    try
+    {
+        state->Workers().Start(&LocateT5ThreadProc,
+                               std::make_shared<LocateOrder>(state->shared_from_this(), device));
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowStatus(state, T5_UNREADABLE);
+    }
     return 1;
 }
 
-std::int32_t StartLocateCorvaneWorker(CParvexState* state)
+std::int32_t StartLocateCorvaneWorker(CParvexState* state, const DeviceIdentity&)
 {
     if (state)
         state->Workers().Start(&LocateCorvaneThreadProc, state->shared_from_this());
     return 1;
 }
 
-unsigned LocateT5ThreadProc(void* state)
+unsigned LocateT5ThreadProc(void* order)
 {
-    auto* parvexState = static_cast<CParvexState*>(state);
-    unsigned exitCode = 0; // 1 from the moment a device was read
-    try
-    {
-        if (parvexState->DeviceList().Empty())
-        {
-            ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
-            return 0;
-        }
-
-        // The worker reads the selection itself: it locates what is selected now, and the
-        // copy keeps the device's values whatever the search does to the list meanwhile.
-        Device_Description CurrentDevice;
-        std::string LocateString;
-        try
-        {
-            const int selected = parvexState->Window().GetSelectedDeviceLine();
-            if (!parvexState->DeviceList().CopyEntry(selected, CurrentDevice))
-            {
-                ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
-                return 0;
-            }
-            LocateString = T5_STARTING;
-            exitCode = 1;
-        }
-        catch (const std::bad_alloc&)
-        {
-            ShowStatus(parvexState, T5_UNREADABLE);
-            return 0;
-        }
-        ShowStatus(parvexState, LocateString);
-        if (IsWindowGone(parvexState))
-            return exitCode;
-        const ActionResult result = actions::LocateDevice(
-            parvexState->Plan(), parvexState->DiscoveryPort(), CurrentDevice.ipaddr);
-        ShowStatus(parvexState, actions::LocateResultText(result, CurrentDevice.desc));
-    }
-    catch (const std::bad_alloc&)
-    {
-        // Not even a text could be made: the worker just ends.
-    }
-    return exitCode;
+    const auto* locate = static_cast<LocateOrder*>(order);
+    return actions::LocateListedT5(locate->state.get(), locate->device);
 }
 
 unsigned LocateCorvaneThreadProc(void* state)
@@ -93,6 +63,51 @@ unsigned LocateCorvaneThreadProc(void* state)
 
 namespace actions
 {
+unsigned LocateListedT5(CParvexState* parvexState, const DeviceIdentity& device)
+{
+    unsigned exitCode = 0; // 1 from the moment a device was read
+    try
+    {
+        if (parvexState->DeviceList().Empty())
+        {
+            ShowStatus(parvexState, NO_DEVICES_TO_LOCATE);
+            return 0;
+        }
+
+        // Found again by its address and MAC text: a conflict may have rebuilt the list since
+        // the click, and the entry that now stands at the selected index is another device.
+        // The copy keeps the device's values whatever the search does to the list meanwhile.
+        Device_Description CurrentDevice;
+        std::string LocateString;
+        try
+        {
+            if (!parvexState->DeviceList().CopyDevice(device, CurrentDevice))
+            {
+                ShowStatus(parvexState, SELECTED_DEVICE_GONE);
+                return 0;
+            }
+            LocateString = T5_STARTING;
+            exitCode = 1;
+        }
+        catch (const std::bad_alloc&)
+        {
+            ShowStatus(parvexState, T5_UNREADABLE);
+            return 0;
+        }
+        ShowStatus(parvexState, LocateString);
+        if (IsWindowGone(parvexState))
+            return exitCode;
+        const ActionResult result =
+            LocateDevice(parvexState->Plan(), parvexState->DiscoveryPort(), CurrentDevice.ipaddr);
+        ShowStatus(parvexState, LocateResultText(result, CurrentDevice.desc));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not even a text could be made: the worker just ends.
+    }
+    return exitCode;
+}
+
 ActionResult LocateDevice(CBroadcastPlan& plan, std::uint16_t port, std::uint32_t ipaddr)
 {
     ActionResult result;

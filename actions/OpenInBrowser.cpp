@@ -2,6 +2,7 @@
 
 #include "actions/BrowserLauncher.h"
 #include "actions/DeviceActions.h"
+#include "actions/SelectedDevice.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/ParvexState.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -54,12 +57,20 @@ namespace actions
 void OnDblclkDeviceList(CParvexState* state, const BrowserServices& services)
 {
     const int newWindow = state->Window().GetCheck();
-    const int selection = state->Window().GetSelectedDeviceLine();
     std::int32_t result = OPEN_ERROR;
     try
     {
-        result =
-            OpenDeviceInBrowser(state->DeviceList().Snapshot(), selection, newWindow, services);
+        // The page opened is that of the device selected, found by its address and MAC text
+        // in the copy, not whatever entry stands at the selected index by then.
+        const std::optional<DeviceIdentity> selected = TakeSelectedDevice(state);
+        std::vector<Device_Description> list = state->DeviceList().Snapshot();
+        const std::int32_t selection = selected ? IndexOfDevice(list, *selected) : -1;
+        if (selected && selection < 0)
+        {
+            state->Window().SetDlgItemText(IDC_STATUS, SELECTED_DEVICE_GONE);
+            return;
+        }
+        result = OpenDeviceInBrowser(std::move(list), selection, newWindow, services);
     }
     catch (const std::bad_alloc&)
     {

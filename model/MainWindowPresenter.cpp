@@ -1,9 +1,11 @@
 #include "model/MainWindowPresenter.h"
 
+#include "actions/SelectedDevice.h"
 #include "model/DeviceFormats.h"
 #include "model/DeviceListMenu.h"
 #include "model/ResourceIds.h"
 #include "model/WindowServices.h"
+#include "search/ControlIds.h"
 
 namespace model
 {
@@ -89,9 +91,18 @@ bool CMainWindowPresenter::OnMenuCommand(int command)
 
 void CMainWindowPresenter::OnCopyDeviceDetails()
 {
+    // The device of the selected line, by its address and MAC text, copied as it is listed.
+    const std::optional<DeviceIdentity> selected = TakeSelectedDevice(m_pState.get());
     Device_Description device;
-    if (m_pState->DeviceList().CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
-        m_Services.SetClipboardText(FormatDeviceDetails(device));
+    if (!selected)
+        return;
+    if (!m_pState->DeviceList().CopyDevice(*selected, device))
+    {
+        m_pState->Window().SetDlgItemText(IDC_STATUS, SELECTED_DEVICE_GONE);
+        return;
+    }
+    if (const auto reason = m_Services.SetClipboardText(FormatDeviceDetails(device)))
+        m_Services.ShowWarning(CopyErrorText(*reason));
 }
 
 void CMainWindowPresenter::OnExportDeviceList()
@@ -101,13 +112,44 @@ void CMainWindowPresenter::OnExportDeviceList()
     const auto path = m_Services.AskSavePath(ExportSaveDialog());
     if (!path)
         return;
-    if (const auto reason = m_Services.WriteWholeFile(*path, FormatDeviceListExport(devices)))
-        m_Services.ShowWarning(ExportErrorText(*path, *reason));
+    if (const auto error = m_Services.WriteWholeFile(*path, FormatDeviceListExport(devices)))
+        m_Services.ShowWarning(ExportErrorText(*path, *error));
 }
 
-std::string ExportErrorText(const std::string& path, const std::string& reason)
+std::string ExportErrorText(const std::string& path, const WriteError& error)
 {
-    return "The device list could not be saved to " + path + ": " + reason;
+    const char* cause = "it could not be written";
+    const char* advice = "";
+    switch (error.kind)
+    {
+    case WriteFailure::DiskFull:
+        cause = "the disk is full";
+        advice = " Free some space, or choose another disk.";
+        break;
+    case WriteFailure::NoPermission:
+        cause = "you may not write there";
+        advice = " Choose another folder.";
+        break;
+    case WriteFailure::ReadOnly:
+        cause = "the disk there is read-only";
+        advice = " Choose another folder.";
+        break;
+    case WriteFailure::FolderGone:
+        cause = "the folder no longer exists";
+        advice = " Choose another folder.";
+        break;
+    case WriteFailure::Other:
+        break;
+    }
+    std::string text = "The device list could not be saved to " + path + ": " + cause;
+    if (!error.detail.empty())
+        text += " (" + error.detail + ")";
+    return text + "." + advice + " Any file that was there is unchanged.";
+}
+
+std::string CopyErrorText(const std::string& reason)
+{
+    return "The device details could not be copied: " + reason + ".";
 }
 
 } // namespace model

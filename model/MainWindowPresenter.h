@@ -61,6 +61,10 @@ private:
     bool m_bClosed = false;
 };
 
+struct WriteError;
+
 // The message box's text when an export cannot be written.
-std::string ExportErrorText(const std::string& path, const std::string& reason);
+std::string ExportErrorText(const std::string& path, const WriteError& error);
+// The message box's text when the device details cannot be put on the clipboard.
+std::string CopyErrorText(const std::string& reason);
 } // namespace model

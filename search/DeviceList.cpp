@@ -241,6 +241,25 @@ std::int32_t CDeviceList::IndexOf(std::uint32_t ipaddr, const std::string& macad
     return IndexOfLocked(ipaddr, macaddr);
 }
 
+std::optional<DeviceIdentity> CDeviceList::IdentityOf(std::int32_t index) const
+{
+    std::lock_guard lock(m_Lock);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_Entries.size())
+        return std::nullopt;
+    const Device_Description& entry = m_Entries[static_cast<std::size_t>(index)];
+    return DeviceIdentity{entry.ipaddr, entry.macaddr};
+}
+
+bool CDeviceList::CopyDevice(const DeviceIdentity& device, Device_Description& entry) const
+{
+    std::lock_guard lock(m_Lock);
+    const std::int32_t index = IndexOfLocked(device.first, device.second);
+    if (index < 0)
+        return false;
+    entry = m_Entries[static_cast<std::size_t>(index)];
+    return true;
+}
+
 std::vector<Device_Description> CDeviceList::Snapshot() const
 {
     std::lock_guard lock(m_Lock);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -96,6 +97,12 @@ public:
     bool CopyListed(std::int32_t index, ListedDevice& listed) const;
     // The index of the entry with this address and MAC text, or -1.
     std::int32_t IndexOf(std::uint32_t ipaddr, const std::string& macaddr) const;
+    // The device of entry `index`, named by its address and MAC text; nothing when there is no
+    // such entry.
+    std::optional<DeviceIdentity> IdentityOf(std::int32_t index) const;
+    // Copies the entry of this device wherever it stands now; false, with nothing read, once it
+    // has left the list.
+    bool CopyDevice(const DeviceIdentity& device, Device_Description& entry) const;
     std::vector<Device_Description> Snapshot() const;
     std::vector<ListedDevice> SnapshotListed() const;
 

@@ -12,8 +12,8 @@ class QWidget;
 // an extension given the model's, as Windows' save dialog does. Empty when the user cancels.
 QString AskSavePath(QWidget* owner, const model::SaveDialogRequest& request);
 
-// The main window's services on Qt: the system clipboard, QFileDialog, QSaveFile, QMessageBox
-// and the settings dialog, each over the main window.
+// The main window's services on Qt: the system clipboard, QFileDialog, a save through a
+// temporary file of its own, QMessageBox and the settings dialog, each over the main window.
 class CQtWindowServices final : public model::CWindowServices
 {
 public:
@@ -23,10 +23,10 @@ public:
 
     explicit CQtWindowServices(QWidget& owner);
 
-    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> SetClipboardText(const std::string& text) override;
     std::optional<std::string> AskSavePath(const model::SaveDialogRequest& request) override;
-    std::optional<std::string> WriteWholeFile(const std::string& path,
-                                              const std::string& bytes) override;
+    std::optional<model::WriteError> WriteWholeFile(const std::string& path,
+                                                    const std::string& bytes) override;
     void ShowWarning(const std::string& text) override;
     void RunSettingsDialog(CBroadcastPlan& settings) override;
 

@@ -79,8 +79,13 @@ DWORD SaveFile(const std::wstring& path, const std::string& bytes)
     DWORD written = 0;
     const BOOL wrote =
         ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    DWORD error = wrote && written == bytes.size() ? ERROR_SUCCESS : ::GetLastError();
-    ::CloseHandle(file);
+    // A write that took less than it was given found no more room.
+    DWORD error = !wrote                      ? ::GetLastError()
+                  : written != bytes.size()   ? ERROR_HANDLE_DISK_FULL
+                  : !::FlushFileBuffers(file) ? ::GetLastError()
+                                              : ERROR_SUCCESS;
+    if (!::CloseHandle(file) && error == ERROR_SUCCESS)
+        error = ::GetLastError();
     if (error == ERROR_SUCCESS &&
         !::MoveFileExW(aside.c_str(), path.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -89,6 +94,37 @@ DWORD SaveFile(const std::wstring& path, const std::string& bytes)
     if (error != ERROR_SUCCESS)
         ::DeleteFileW(aside.c_str());
     return error;
+}
+
+model::WriteError WriteErrorOf(DWORD error)
+{
+    model::WriteError written{model::WriteFailure::Other,
+                              NarrowToUtf8(WidenAnsi(platform::SystemErrorText(error)))};
+    switch (error)
+    {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        written.kind = model::WriteFailure::DiskFull;
+        break;
+    case ERROR_ACCESS_DENIED:
+        written.kind = model::WriteFailure::NoPermission;
+        break;
+    case ERROR_WRITE_PROTECT:
+        written.kind = model::WriteFailure::ReadOnly;
+        break;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+        written.kind = model::WriteFailure::FolderGone;
+        break;
+    default:
+        break;
+    }
+    // The system's words end with a line break of their own.
+    while (!written.detail.empty() &&
+           (written.detail.back() == '\n' || written.detail.back() == '\r' ||
+            written.detail.back() == ' ' || written.detail.back() == '.'))
+        written.detail.pop_back();
+    return written;
 }
 
 // Another program may hold the clipboard for a moment (a clipboard manager reading what was
@@ -110,7 +146,7 @@ CWin32WindowServices::CWin32WindowServices(HWND owner)
 {
 }
 
-void CWin32WindowServices::SetClipboardText(const std::string& text)
+std::optional<std::string> CWin32WindowServices::SetClipboardText(const std::string& text)
 {
     // Lines for the clipboard end with CRLF.
     std::string lines;
@@ -123,18 +159,35 @@ void CWin32WindowServices::SetClipboardText(const std::string& text)
     // As UTF-16: the system makes the code page's text from it for programs that ask for that,
     // where CF_TEXT would be read in the code page of whoever pastes.
     const std::wstring wide = WidenUtf8(lines);
-    if (!OpenClipboardPatiently(m_hOwner))
-        return;
-    ::EmptyClipboard();
     const std::size_t size = (wide.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size))
+    // Made before the clipboard is opened, so that it is held no longer than the handing over.
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!memory)
+        return "there is no memory for it";
+    void* const locked = ::GlobalLock(memory);
+    if (!locked)
     {
-        std::memcpy(::GlobalLock(memory), wide.c_str(), size);
-        ::GlobalUnlock(memory);
-        if (!::SetClipboardData(CF_UNICODETEXT, memory))
-            ::GlobalFree(memory);
+        ::GlobalFree(memory);
+        return "there is no memory for it";
     }
+    std::memcpy(locked, wide.c_str(), size);
+    ::GlobalUnlock(memory);
+    if (!OpenClipboardPatiently(m_hOwner))
+    {
+        ::GlobalFree(memory);
+        return "another program is using the clipboard. Try again in a moment";
+    }
+    std::optional<std::string> problem;
+    if (!::EmptyClipboard())
+        problem =
+            "the clipboard could not be emptied (" + WriteErrorOf(::GetLastError()).detail + ")";
+    // Once the clipboard has taken the memory it is the clipboard's; until then it is ours.
+    else if (!::SetClipboardData(CF_UNICODETEXT, memory))
+        problem = "the clipboard refused the text (" + WriteErrorOf(::GetLastError()).detail + ")";
+    if (problem)
+        ::GlobalFree(memory);
     ::CloseClipboard();
+    return problem;
 }
 
 std::optional<std::string>
@@ -146,13 +199,13 @@ CWin32WindowServices::AskSavePath(const model::SaveDialogRequest& request)
     return NarrowToUtf8(path);
 }
 
-std::optional<std::string> CWin32WindowServices::WriteWholeFile(const std::string& path,
-                                                                const std::string& bytes)
+std::optional<model::WriteError> CWin32WindowServices::WriteWholeFile(const std::string& path,
+                                                                      const std::string& bytes)
 {
     const DWORD error = SaveFile(WidenUtf8(path), bytes);
     if (error == ERROR_SUCCESS)
         return std::nullopt;
-    return NarrowToUtf8(WidenAnsi(platform::SystemErrorText(error)));
+    return WriteErrorOf(error);
 }
 
 void CWin32WindowServices::ShowWarning(const std::string& text)

@@ -18,10 +18,10 @@ public:
 
     explicit CWin32WindowServices(HWND owner);
 
-    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> SetClipboardText(const std::string& text) override;
     std::optional<std::string> AskSavePath(const model::SaveDialogRequest& request) override;
-    std::optional<std::string> WriteWholeFile(const std::string& path,
-                                              const std::string& bytes) override;
+    std::optional<model::WriteError> WriteWholeFile(const std::string& path,
+                                                    const std::string& bytes) override;
     void ShowWarning(const std::string& text) override;
     void RunSettingsDialog(CBroadcastPlan& settings) override;
 

@@ -15,16 +15,19 @@ namespace
 {
 using ::PrintTo;
 
-std::vector<int> g_Handled; // which fake handler ran, in order
+std::vector<int> g_Handled;                  // which fake handler ran, in order
+std::vector<DeviceIdentity> g_HandledDevice; // and the device it was given
 
-std::int32_t HandlerZero(CParvexState*)
+std::int32_t HandlerZero(CParvexState*, const DeviceIdentity& device)
 {
     g_Handled.push_back(0);
+    g_HandledDevice.push_back(device);
     return 1;
 }
-std::int32_t HandlerOne(CParvexState*)
+std::int32_t HandlerOne(CParvexState*, const DeviceIdentity& device)
 {
     g_Handled.push_back(1);
+    g_HandledDevice.push_back(device);
     return 1;
 }
 } // namespace
@@ -94,9 +97,15 @@ TEST_P(ExecuteChoice, PicksTheTableEntryByKindAndPosition)
     if (row.swapTableKinds)
         std::swap(actions[0].kind, actions[1].kind);
     g_Handled.clear();
+    g_HandledDevice.clear();
     actions::OnExecute(main.State(), actions);
 
     EXPECT_EQ(g_Handled, row.handled < 0 ? std::vector<int>{} : std::vector<int>{row.handled});
+    // The worker is told which device was selected at the click, by its address and MAC text.
+    const std::vector<DeviceIdentity> told =
+        row.handled < 0 ? std::vector<DeviceIdentity>{}
+                        : std::vector<DeviceIdentity>{DeviceIdentity{0xC0A8010A, "m1"}};
+    EXPECT_EQ(g_HandledDevice, told);
     EXPECT_TRUE(main.StatusTexts().empty()) << "Execute itself shows nothing for a device";
     const auto log = main.Window().Log();
     for (std::size_t i = logBefore; i < log.size(); ++i)
@@ -112,12 +121,14 @@ TEST(Execute, WithoutADeviceToReadSaysSoAndRunsNothing)
     {
         const char* name;
         int listed;        // devices in the list and lines in the list box
+        int extraLines;    // lines whose entries the search has already dropped
         int selectedLine;  // -1: none
         bool emptyTheList; // the search empties the list, its lines still shown
     } rows[] = {
-        {"EmptyList", 0, -1, false},
-        {"NoLineSelected", 2, -1, false},
-        {"ListEmptiedAfterTheSelection", 2, 1, true},
+        {"EmptyList", 0, 0, -1, false},
+        {"NoLineSelected", 2, 0, -1, false},
+        {"ListEmptiedAfterTheSelection", 2, 0, 1, true},
+        {"SelectionPastTheList", 1, 2, 2, false},
     };
     for (const auto& row : rows)
     {
@@ -126,6 +137,8 @@ TEST(Execute, WithoutADeviceToReadSaysSoAndRunsNothing)
         for (int i = 0; i < row.listed; ++i)
             main.List(kit::DeviceOfKind(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
                                         "d", "m" + std::to_string(i)));
+        for (int i = 0; i < row.extraLines; ++i)
+            main.Window().AddDeviceLine("TSQ:  gone");
         main.Window().UserSelectLine(row.selectedLine);
         if (row.emptyTheList)
             main.EmptyListKeepingLines();

@@ -1,5 +1,6 @@
 #include "actions/LocateWorkers.h"
 #include "actions/DeviceActions.h"
+#include "actions/SelectedDevice.h"
 
 #include "ActionsTestKit.h"
 #include "DestinationPeer.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -186,16 +188,26 @@ TEST_F(LocateTest, WorkerWithoutADeviceToReadSendsNothing)
     const struct
     {
         const char* name;
-        int listed;     // devices in the list, each with its line
-        int extraLines; // lines whose entries the search has already dropped
-        int selectedLine;
-        bool closed; // the window has gone before the worker runs
+        int listed; // devices in the list, each with its line
+        DeviceIdentity device;
+        bool closed;   // the window has gone before the worker runs
+        unsigned exit; // 1 once the device was read, sent or not
         std::vector<std::string> texts;
     } rows[] = {
-        {"EmptyList", 0, 0, -1, false, {"No Devices Available to locate"}},
-        {"NoLineSelected", 2, 0, -1, false, {"No Devices Available to locate"}},
-        {"SelectionPastTheList", 1, 2, 2, false, {"No Devices Available to locate"}},
-        {"WindowGone", 1, 0, 0, true, {}},
+        {"EmptyList", 0, {0x0A000001u, "m0"}, false, 0, {"No Devices Available to locate"}},
+        {"DeviceLeftTheList",
+         2,
+         {0x0A000009u, "m9"},
+         false,
+         0,
+         {"The selected device is no longer in the list: select it again"}},
+        {"SameAddressOtherMacIsAnotherDevice",
+         2,
+         {0x0A000001u, "m1"},
+         false,
+         0,
+         {"The selected device is no longer in the list: select it again"}},
+        {"WindowGone", 1, {0x0A000001u, "m0"}, true, 1, {}},
     };
     for (const auto& row : rows)
     {
@@ -204,33 +216,91 @@ TEST_F(LocateTest, WorkerWithoutADeviceToReadSendsNothing)
         for (int i = 0; i < row.listed; ++i)
             main.List(kit::DeviceOfKind(0x0A000001u + static_cast<std::uint32_t>(i), DEVICE_KIND_T5,
                                         "d", "m" + std::to_string(i)));
-        for (int i = 0; i < row.extraLines; ++i)
-            main.Window().AddDeviceLine("TSQ:  gone");
-        main.Window().UserSelectLine(row.selectedLine);
         if (row.closed)
             main.State()->Close();
 
-        EXPECT_EQ(LocateT5ThreadProc(main.State()), 0u);
+        EXPECT_EQ(actions::LocateListedT5(main.State(), row.device), row.exit);
         EXPECT_EQ(main.StatusTexts(), row.texts);
         EXPECT_TRUE(NothingArrives());
     }
 }
 
-TEST_F(LocateTest, WorkerLocatesTheLineSelectedWhenItRuns)
+// The worker locates the device selected at the click, found again by its address and MAC
+// text: a conflict's rebuild between the click and the worker puts another device at the
+// selected index, or drops the selected one.
+TEST_F(LocateTest, WorkerLocatesTheDeviceSelectedAtTheClickWhateverTheListBecame)
 {
-    ListAndSelect(kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "first", "m1"));
-    ListAndSelect(kit::DeviceOfKind(0x0A000002, DEVICE_KIND_T5, "second", "m2"));
-    m_Main.Window().UserSelectLine(0);
-    std::thread device(
-        [&]
+    const Device_Description first = kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "first", "m1");
+    const Device_Description second = kit::DeviceOfKind(0x0A000002, DEVICE_KIND_T5, "second", "m2");
+    const Device_Description third = kit::DeviceOfKind(0x0A000003, DEVICE_KIND_T5, "third", "m3");
+    // Takes the first device's address under another MAC text: a conflict the list has not met.
+    const Device_Description rival = kit::DeviceOfKind(0x0A000001, DEVICE_KIND_T5, "rival", "m9");
+    const struct
+    {
+        const char* name;
+        std::vector<Device_Description> answerAgain; // after the click, in a new cycle
+        bool conflict;
+        int selectAfter;     // the user's selection after the click; -1: left as it was
+        std::string located; // the request's text; empty: none sent
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"SelectionMovedAfterTheClick",
+         {},
+         false,
+         0,
+         "0a000003",
+         {T5_STARTING, "LEDs blinking on: third"}},
+        {"RebuiltWithTheDeviceAtAnotherIndex",
+         {first, third},
+         true,
+         -1,
+         "0a000003",
+         {T5_STARTING, "LEDs blinking on: third"}},
+        {"RebuiltWithoutTheDevice",
+         {first, second},
+         true,
+         -1,
+         "",
+         {"The selected device is no longer in the list: select it again"}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        kit::CMainWindow main{m_Devices.Port()};
+        for (const Device_Description& device : {first, second, third})
+            main.List(device);
+        main.Window().UserSelectLine(2);
+        const std::optional<DeviceIdentity> clicked = TakeSelectedDevice(main.State());
+        ASSERT_EQ(clicked, (DeviceIdentity{0x0A000003, "m3"}));
+
+        if (row.conflict)
         {
-            if (const auto request = m_Devices.Receive(3s))
-                m_Devices.Echo(*request);
-        });
-    EXPECT_EQ(LocateT5ThreadProc(m_Main.State()), 1u);
-    device.join();
-    EXPECT_EQ(m_Main.StatusTexts(),
-              (std::vector<std::string>{T5_STARTING, "LEDs blinking on: first"}));
+            main.State()->Session().DeviceList().BeginCycle();
+            for (const Device_Description& device : row.answerAgain)
+                main.List(device);
+            main.List(rival);
+            Device_Description atTheIndex;
+            ASSERT_TRUE(main.State()->DeviceList().CopyEntry(2, atTheIndex));
+            ASSERT_NE(atTheIndex.macaddr, "m3") << "the rebuild moved another device there";
+        }
+        if (row.selectAfter >= 0)
+            main.Window().UserSelectLine(row.selectAfter);
+
+        std::thread device(
+            [&]
+            {
+                if (const auto request = m_Devices.Receive(row.located.empty() ? 300ms : 3s))
+                {
+                    EXPECT_EQ(request->bytes, LocateRequest(row.located));
+                    m_Devices.Echo(*request);
+                }
+                else
+                    EXPECT_TRUE(row.located.empty()) << "no locate request";
+            });
+        EXPECT_EQ(actions::LocateListedT5(main.State(), *clicked), row.located.empty() ? 0u : 1u);
+        device.join();
+        EXPECT_EQ(main.StatusTexts(), row.texts);
+    }
     EXPECT_EQ(LocateCorvaneThreadProc(m_Main.State()), 1u);
 }
 

@@ -47,7 +47,12 @@ public:
 class CFakeServices final : public model::CWindowServices
 {
 public:
-    void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
+    std::optional<std::string> SetClipboardText(const std::string& text) override
+    {
+        if (!clipboardError)
+            clipboard.push_back(text);
+        return clipboardError;
+    }
     std::optional<std::string> AskSavePath(const model::SaveDialogRequest& request) override
     {
         asked.push_back(request);
@@ -55,8 +60,8 @@ public:
             whileAsking();
         return answer;
     }
-    std::optional<std::string> WriteWholeFile(const std::string& path,
-                                              const std::string& bytes) override
+    std::optional<model::WriteError> WriteWholeFile(const std::string& path,
+                                                    const std::string& bytes) override
     {
         written.push_back({path, bytes});
         return writeError;
@@ -74,9 +79,10 @@ public:
     }
 
     std::vector<std::string> clipboard;
+    std::optional<std::string> clipboardError;
     std::vector<model::SaveDialogRequest> asked;
     std::optional<std::string> answer;
-    std::optional<std::string> writeError;
+    std::optional<model::WriteError> writeError;
     std::function<void()> whileAsking;
     std::vector<std::pair<std::string, std::string>> written;
     std::vector<std::string> warnings;
@@ -147,13 +153,40 @@ TEST_F(PresenterTest, MenuItemsAndCopyFollowTheListAndItsSelection)
     EXPECT_FALSE(m_Presenter.OnMenuCommand(ID_HELP_ABOUT));
 }
 
+TEST_F(PresenterTest, CopyTheClipboardRefusesSaysWhyAndNothingElse)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> refusal; // nothing: the clipboard took it
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"taken", std::nullopt, {}},
+        {"busy",
+         "another program is using the clipboard. Try again in a moment",
+         {"The device details could not be copied: another program is using the clipboard. Try "
+          "again in a moment."}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CFakeServices services;
+        model::CMainWindowPresenter presenter(std::make_shared<CRecordingWindow>(), {}, services);
+        presenter.State()->View().ListDevice(FIRST);
+        services.clipboardError = row.refusal;
+        EXPECT_TRUE(presenter.OnMenuCommand(ID_COPY_DEVICE_DETAILS));
+        EXPECT_EQ(services.warnings, row.warnings);
+        EXPECT_EQ(services.clipboard.size(), row.refusal ? 0u : 1u);
+    }
+}
+
 TEST_F(PresenterTest, ExportSavesWhatTheUserSawWhereTheDialogSays)
 {
     struct Row
     {
         const char* name;
-        std::optional<std::string> answer;     // nothing: the dialog was cancelled
-        std::optional<std::string> writeError; // nothing: the file was written
+        std::optional<std::string> answer;           // nothing: the dialog was cancelled
+        std::optional<model::WriteError> writeError; // nothing: the file was written
         bool listGrowsWhileAsking;
         int writes;
         std::vector<std::string> warnings;
@@ -167,13 +200,44 @@ TEST_F(PresenterTest, ExportSavesWhatTheUserSawWhereTheDialogSays)
          true,
          1,
          {}},
-        {"a failed write says where and why",
+        {"a gone folder says where, what and what to do",
          "/x/missing/devices.csv",
-         "No such file or directory",
+         model::WriteError{model::WriteFailure::FolderGone, "No such file or directory"},
          false,
          1,
-         {"The device list could not be saved to /x/missing/devices.csv: No such file or "
-          "directory"}},
+         {"The device list could not be saved to /x/missing/devices.csv: the folder no longer "
+          "exists (No such file or directory). Choose another folder. Any file that was there "
+          "is unchanged."}},
+        {"a full disk",
+         "/x/devices.csv",
+         model::WriteError{model::WriteFailure::DiskFull, "No space left on device"},
+         false,
+         1,
+         {"The device list could not be saved to /x/devices.csv: the disk is full (No space "
+          "left on device). Free some space, or choose another disk. Any file that was there "
+          "is unchanged."}},
+        {"no permission",
+         "/x/devices.csv",
+         model::WriteError{model::WriteFailure::NoPermission, "Permission denied"},
+         false,
+         1,
+         {"The device list could not be saved to /x/devices.csv: you may not write there "
+          "(Permission denied). Choose another folder. Any file that was there is unchanged."}},
+        {"a read-only disk",
+         "/x/devices.csv",
+         model::WriteError{model::WriteFailure::ReadOnly, "Read-only file system"},
+         false,
+         1,
+         {"The device list could not be saved to /x/devices.csv: the disk there is read-only "
+          "(Read-only file system). Choose another folder. Any file that was there is "
+          "unchanged."}},
+        {"another cause gives the system's words alone",
+         "/x/devices.csv",
+         model::WriteError{model::WriteFailure::Other, "Input/output error"},
+         false,
+         1,
+         {"The device list could not be saved to /x/devices.csv: it could not be written "
+          "(Input/output error). Any file that was there is unchanged."}},
     };
     for (const Row& row : rows)
     {
