@@ -173,6 +173,37 @@ TEST_F(DeviceListExtras, CtrlCWaitsForAProgramThatHoldsTheClipboardAMoment)
         << "nothing was copied";
 }
 
+TEST_F(DeviceListExtras, CtrlCWhileAnotherProgramKeepsTheClipboardSaysSo)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // Another thread holds the clipboard open until the copy has given up.
+    std::promise<void> holding;
+    std::promise<void> copied;
+    std::thread holder(
+        [&]
+        {
+            const bool opened = ::OpenClipboard(nullptr);
+            holding.set_value();
+            copied.get_future().wait();
+            if (opened)
+                ::CloseClipboard();
+        });
+    holding.get_future().wait();
+    const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
+    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, WM_CHAR, 3, 1);
+    ::KillTimer(nullptr, timer);
+    copied.set_value();
+    holder.join();
+    EXPECT_NE(g_strBoxText.find("The device details could not be copied: another program is "
+                                "using the clipboard"),
+              std::string::npos)
+        << g_strBoxText;
+    EXPECT_EQ(driver::ClipboardText().find(L"MAC Address"), std::wstring::npos)
+        << "nothing was copied";
+}
+
 TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
 {
     struct Row
@@ -180,11 +211,13 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         const char* name;
         const char* file; // in a fresh folder; nullptr: the dialog was cancelled
         bool saved;
+        const char* words; // what the warning says of the cause
     };
     const Row rows[] = {
-        {"saved", "devices.csv", true},
-        {"cancelled", nullptr, false},
-        {"into a folder that does not exist", "missing\\devices.csv", false},
+        {"saved", "devices.csv", true, ""},
+        {"cancelled", nullptr, false, ""},
+        {"into a folder that does not exist", "missing\\devices.csv", false,
+         ": the folder no longer exists"},
     };
     for (const Row& row : rows)
     {
@@ -207,8 +240,9 @@ TEST_F(DeviceListExtras, ExportSavesWhereTheDialogSays)
         else if (row.file)
         {
             EXPECT_FALSE(std::filesystem::exists(path));
-            EXPECT_NE(g_strBoxText.find("The device list could not be saved to " + path),
-                      std::string::npos)
+            EXPECT_NE(
+                g_strBoxText.find("The device list could not be saved to " + path + row.words),
+                std::string::npos)
                 << g_strBoxText;
         }
         else
@@ -229,6 +263,7 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         Absent,
         OldFile,
         Folder,
+        ReadOnlyFile,
     };
     struct Row
     {
@@ -240,6 +275,7 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         {"new file", Target::Absent, true},
         {"replaces an old export", Target::OldFile, true},
         {"a folder in the way: nothing saved", Target::Folder, false},
+        {"a read-only old export stays whole", Target::ReadOnlyFile, false},
     };
     for (const Row& row : rows)
     {
@@ -249,8 +285,10 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         const auto other = folder / "devices.csv.part";
         const std::string otherBytes = "another program's work in progress";
         std::ofstream(other, std::ios::binary) << otherBytes;
-        if (row.target == Target::OldFile)
+        if (row.target == Target::OldFile || row.target == Target::ReadOnlyFile)
             std::ofstream(target, std::ios::binary) << "old export";
+        if (row.target == Target::ReadOnlyFile)
+            ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
         if (row.target == Target::Folder)
             std::filesystem::create_directory(target);
         m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return target.wstring(); };
@@ -267,6 +305,15 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         {
             EXPECT_EQ(ReadFile(target), model::FormatDeviceListExport(m_Devices));
             EXPECT_EQ(g_strBoxText, "");
+        }
+        else if (row.target == Target::ReadOnlyFile)
+        {
+            EXPECT_EQ(ReadFile(target), "old export");
+            EXPECT_NE(g_strBoxText.find("could not be saved to " + target.string() +
+                                        ": you may not write there"),
+                      std::string::npos)
+                << g_strBoxText;
+            ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         }
         else
         {
