@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 
 #ifndef PARVEX_VERSION
@@ -61,7 +62,33 @@ std::optional<CliSettings> Settings(const Arguments& arguments)
 }
 } // namespace
 
+namespace
+{
+int RunCommandLine(int argc, char** argv);
+} // namespace
+
+// A search that the address space cannot hold ends with a word, not an abort: the limit
+// (ulimit -v) is the user's to raise.
 int main(int argc, char** argv)
+{
+    try
+    {
+        return RunCommandLine(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fputs("parvex-cli: out of memory: the system gave no more memory, so parvex-cli "
+                   "stopped. Raise the memory limit (ulimit -v) or free some memory, and try "
+                   "again\n",
+                   stderr);
+        std::fflush(stderr);
+        return EXIT_NOT_FOUND;
+    }
+}
+
+namespace
+{
+int RunCommandLine(int argc, char** argv)
 {
     UseBinaryStandardOutput();
     CLI::App app{"Finds Tessaron encoders on the local network, watches them, resets them or "
@@ -157,3 +184,4 @@ int main(int argc, char** argv)
     }
     return RunLocate(*settings, *address);
 }
+} // namespace

@@ -113,6 +113,7 @@ void CMainWindowOutputTests::contextMenuCopiesAndExports()
     dlg->DeviceListMenu().Action(ID_EXPORT_DEVICE_LIST)->trigger();
     QVERIFY(watch.Fired());
     QVERIFY2(warning.startsWith("The device list could not be saved to"), qPrintable(warning));
+    QVERIFY2(warning.contains(": the folder no longer exists"), qPrintable(warning));
 }
 
 void CMainWindowOutputTests::contextMenuEnablesAsThePresenterSays()

@@ -420,39 +420,63 @@ TEST_F(SimSearchTest, ReloadAnswersWithTheDevicesOfTheFileAsItIsNow)
     const std::string one = R"([{"ipaddr": "10.77.0.40", "macaddr": "02:cc:00:00:00:01",
                                  "desc": "before"}])";
     ASSERT_TRUE(StartWithDevices(one));
-    // The simulator's word that a reload failed, once it is there.
-    const auto reloadFailed = [this]
+    // The simulator's word that a reload failed, once there are `count` of them.
+    const auto reloadFailures = [this](std::size_t count)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
+        std::string said;
         while (Clock::now() < deadline)
         {
-            if (ReadTextFile(m_Sim.Directory().File("stderr.txt")).find("reload failed") !=
-                std::string::npos)
-                return true;
+            said = ReadTextFile(m_Sim.Directory().File("stderr.txt"));
+            std::size_t found = 0;
+            for (auto at = said.find("reload failed"); at != std::string::npos;
+                 at = said.find("reload failed", at + 1))
+                ++found;
+            if (found >= count)
+                return said;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return std::string();
     };
     const struct
     {
         const char* name;
         std::string file;
+        const char* says;               // the failed reload's words; nullptr: it reloads
         std::vector<std::string> descs; // of the replies to a search after the reload
     } rows[] = {
         {"changed_and_added",
          R"([{"ipaddr": "10.77.0.40", "macaddr": "02:cc:00:00:00:01", "desc": "after"},
              {"ipaddr": "10.77.0.41", "macaddr": "02:cc:00:00:00:02", "desc": "new"}])",
+         nullptr,
          {"after", "new"}},
-        {"not_json_keeps_the_last", "[{", {"after", "new"}},
-        {"emptied", "[]", {}},
+        {"not_json_keeps_the_last", "[{", "not valid JSON", {"after", "new"}},
+        {"cut_short_keeps_the_last",
+         R"([{"ipaddr": "10.77.0.40", "macaddr": "02:cc:00:00:00:01", "desc": "aft)",
+         "not valid JSON",
+         {"after", "new"}},
+        {"not_text_keeps_the_last",
+         std::string("\xff\xfe\x00[", 4),
+         "not valid JSON",
+         {"after", "new"}},
+        {"json_but_no_list_keeps_the_last",
+         R"({"ipaddr": "10.77.0.42"})",
+         "expected an array of device objects",
+         {"after", "new"}},
+        {"emptied", "[]", nullptr, {}},
     };
+    std::size_t failures = 0;
     for (const auto& row : rows)
     {
         m_Sim.Directory().Write("devices.json", row.file);
-        if (row.file == "[{")
+        if (row.says)
         {
             ASSERT_TRUE(RequestSimulatorReload(m_Sim.Ready()["pid"].get<long>())) << row.name;
-            ASSERT_TRUE(reloadFailed()) << row.name;
+            const std::string said = reloadFailures(++failures);
+            ASSERT_FALSE(said.empty()) << row.name << ": no word of the failed reload";
+            const std::string last = said.substr(said.rfind("reload failed"));
+            EXPECT_NE(last.find(row.says), std::string::npos) << row.name << ": " << last;
+            EXPECT_NE(last.find("the devices stay as they were"), std::string::npos) << last;
         }
         else
             ASSERT_TRUE(m_Sim.ReloadDevices()) << row.name << ": " << m_Sim.Error();
