@@ -288,7 +288,9 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         if (row.target == Target::OldFile || row.target == Target::ReadOnlyFile)
             std::ofstream(target, std::ios::binary) << "old export";
         if (row.target == Target::ReadOnlyFile)
+        {
             ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
         if (row.target == Target::Folder)
             std::filesystem::create_directory(target);
         m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return target.wstring(); };
