@@ -118,33 +118,26 @@ void CMainWindowPresenter::OnExportDeviceList()
 
 std::string ExportErrorText(const std::string& path, const WriteError& error)
 {
-    const char* cause = "it could not be written";
-    const char* advice = "";
-    switch (error.kind)
+    struct Words
     {
-    case WriteFailure::DiskFull:
-        cause = "the disk is full";
-        advice = " Free some space, or choose another disk.";
-        break;
-    case WriteFailure::NoPermission:
-        cause = "you may not write there";
-        advice = " Choose another folder.";
-        break;
-    case WriteFailure::ReadOnly:
-        cause = "the disk there is read-only";
-        advice = " Choose another folder.";
-        break;
-    case WriteFailure::FolderGone:
-        cause = "the folder no longer exists";
-        advice = " Choose another folder.";
-        break;
-    case WriteFailure::Other:
-        break;
-    }
-    std::string text = "The device list could not be saved to " + path + ": " + cause;
+        WriteFailure kind;
+        const char* cause;
+        const char* advice;
+    };
+    static constexpr Words WORDS[] = {
+        {WriteFailure::DiskFull, "the disk is full", " Free some space, or choose another disk."},
+        {WriteFailure::NoPermission, "you may not write there", " Choose another folder."},
+        {WriteFailure::ReadOnly, "the disk there is read-only", " Choose another folder."},
+        {WriteFailure::FolderGone, "the folder no longer exists", " Choose another folder."},
+    };
+    Words words{WriteFailure::Other, "it could not be written", ""};
+    for (const Words& known : WORDS)
+        if (known.kind == error.kind)
+            words = known;
+    std::string text = "The device list could not be saved to " + path + ": " + words.cause;
     if (!error.detail.empty())
         text += " (" + error.detail + ")";
-    return text + "." + advice + " Any file that was there is unchanged.";
+    return text + "." + words.advice + " Any file that was there is unchanged.";
 }
 
 std::string CopyErrorText(const std::string& reason)

@@ -72,6 +72,12 @@ HANDLE CreateAside(const std::wstring& path, std::wstring& aside)
 // Written aside and moved into place, so a failed save never leaves half a file.
 DWORD SaveFile(const std::wstring& path, const std::string& bytes)
 {
+    // A file marked read-only is the user's word that it must stay as it is; Windows refuses
+    // to move another over it, and so does this on any system that would not.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_ACCESS_DENIED;
     std::wstring aside;
     const HANDLE file = CreateAside(path, aside);
     if (file == INVALID_HANDLE_VALUE)
