@@ -18,7 +18,10 @@ void CDeviceListMenu::OnContextMenu(POINT screen)
         ::GetWindowRect(m_hList, &list);
         screen = {list.left + 4, list.top + 4};
     }
+    // No menu without the system's memory for one: the right-click then does nothing.
     const HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
     for (const model::DeviceListMenuItem& item : model::DeviceListMenuItems())
     {
         std::wstring text = WidenLatin1(item.pszText);
