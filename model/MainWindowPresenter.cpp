@@ -29,6 +29,7 @@ void CMainWindowPresenter::OnInitDialog()
 
 void CMainWindowPresenter::OnSearchButtonClicked()
 {
+    BeginAction();
     m_pState->Session().OnSearchButtonClicked();
 }
 
@@ -39,21 +40,25 @@ void CMainWindowPresenter::OnDeviceSelChange()
 
 void CMainWindowPresenter::OnDblclkDeviceList()
 {
+    BeginAction();
     actions::OnDblclkDeviceList(m_pState.get());
 }
 
 void CMainWindowPresenter::OnExecute()
 {
+    BeginAction();
     actions::OnExecute(m_pState.get(), m_Actions);
 }
 
 void CMainWindowPresenter::OnAdvanced()
 {
+    BeginAction();
     m_Services.RunSettingsDialog(m_pState->Plan());
 }
 
 void CMainWindowPresenter::OnResetDevice()
 {
+    BeginAction();
     actions::OnResetDevice(m_pState.get());
 }
 
@@ -89,6 +94,7 @@ bool CMainWindowPresenter::OnMenuCommand(int command)
 
 void CMainWindowPresenter::OnCopyDeviceDetails()
 {
+    BeginAction();
     Device_Description device;
     if (m_pState->DeviceList().CopyEntry(m_pState->Window().GetSelectedDeviceLine(), device))
         m_Services.SetClipboardText(FormatDeviceDetails(device));
@@ -96,6 +102,7 @@ void CMainWindowPresenter::OnCopyDeviceDetails()
 
 void CMainWindowPresenter::OnExportDeviceList()
 {
+    BeginAction();
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
     const auto devices = m_pState->DeviceList().Snapshot();
     const auto path = m_Services.AskSavePath(ExportSaveDialog());
@@ -103,6 +110,12 @@ void CMainWindowPresenter::OnExportDeviceList()
         return;
     if (const auto reason = m_Services.WriteWholeFile(*path, FormatDeviceListExport(devices)))
         m_Services.ShowWarning(ExportErrorText(*path, *reason));
+}
+
+void CMainWindowPresenter::BeginAction()
+{
+    // The status line is the action's now: the search's cycle text may take it again.
+    m_pState->View().ReleaseStatusWords();
 }
 
 std::string ExportErrorText(const std::string& path, const std::string& reason)
