@@ -138,8 +138,12 @@ bool CDeviceListView::StatusWordsHeld() const
 
 void CDeviceListView::ShowCycleStatus(const std::string& text)
 {
-    if (!m_bStatusWordsHeld)
-        m_Window.SetDlgItemText(IDC_STATUS, text);
+    if (m_bStatusWordsHeld)
+        return;
+    m_Window.SetDlgItemText(IDC_STATUS, text);
+    // A line selected while the text was on its way put its words up first: they go back on top.
+    if (m_bStatusWordsHeld)
+        ShowStatusWords(m_Window.GetSelectedDeviceLine());
 }
 
 CDeviceListView::LineLook CDeviceListView::LineOf(const ListedDevice& listed) const

@@ -240,3 +240,49 @@ TEST(StatusWords, FailureTextReplacesTheWords)
     EXPECT_EQ(window->Text(IDC_STATUS), "PC Acquiring Network Address...Please Wait");
 }
 } // namespace
+
+namespace
+{
+// Forwards to a recording window; the user selects a line once, just before the first cycle
+// text reaches the window.
+class CSelectionOnTheWay final : public CWindowOperations
+{
+public:
+    void Apply(CWindowCall& call) override
+    {
+        if (!m_bSelected && call.kind == CWindowCall::Kind::SetDlgItemText &&
+            call.strText == "Searching Network for Devices...")
+        {
+            m_bSelected = true;
+            window.UserSelectLine(line);
+            view->OnDeviceSelChange();
+        }
+        window.Apply(call);
+    }
+
+    CRecordingWindow window;
+    CDeviceListView* view = nullptr;
+    int line = -1;
+
+private:
+    bool m_bSelected = false;
+};
+
+// The cycle text was already on its way when the user selected a marked line: the line's words
+// still end on top.
+TEST(StatusWords, SelectionWhileTheCycleTextIsOnItsWayKeepsTheWords)
+{
+    CSelectionOnTheWay window;
+    CDeviceList list;
+    list.SetHostNetworks(CHostNetworks({0x0A4D0001}));
+    CDeviceListView view(list, window);
+    window.view = &view;
+    window.line = 1;
+    for (const auto& device : {PRESS, FAR})
+        view.ListDevice(device);
+    SearchCycleReport report;
+    view.SearchEvents()->OnCycleBegan(report);
+    EXPECT_EQ(window.window.Text(IDC_STATUS), FAR_WORDS);
+    EXPECT_TRUE(view.StatusWordsHeld());
+}
+} // namespace
