@@ -35,7 +35,12 @@ const std::string FAR_WORDS =
 // A device list drawn on a recording window, the computer on 10.77.0.0/24.
 struct CListOnWindow
 {
-    CListOnWindow() { list.SetHostNetworks(CHostNetworks({0x0A4D0001})); }
+    explicit CListOnWindow(const std::vector<Device_Description>& listed)
+    {
+        list.SetHostNetworks(CHostNetworks({0x0A4D0001}));
+        for (const auto& device : listed)
+            view.ListDevice(device);
+    }
 
     CRecordingWindow window;
     CDeviceList list;
@@ -60,29 +65,25 @@ class ChangedDevice : public ::testing::TestWithParam<ChangeRow>
 TEST_P(ChangedDevice, RewritesItsLineAloneAndTheDetailsWhenSelected)
 {
     const ChangeRow& row = GetParam();
-    CListOnWindow shown;
-    auto* const window = &shown.window;
-    auto* const state = &shown;
-    for (const auto& device : row.listed)
-        state->view.ListDevice(device);
-    window->SelectDeviceLine(row.selected);
-    const std::vector<std::string> linesBefore = window->Lines();
-    const std::size_t logged = window->Log().size();
+    CListOnWindow shown(row.listed);
+    shown.window.SelectDeviceLine(row.selected);
+    const std::vector<std::string> linesBefore = shown.window.Lines();
+    const std::size_t logged = shown.window.Log().size();
 
-    EXPECT_EQ(state->view.ListDevice(row.reply), row.change);
+    EXPECT_EQ(shown.view.ListDevice(row.reply), row.change);
 
-    const std::vector<std::string> log = window->Log();
+    const std::vector<std::string> log = shown.window.Log();
     EXPECT_EQ(
         std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),
         row.calls);
-    EXPECT_EQ(window->SelectedLine(), row.selected);
+    EXPECT_EQ(shown.window.SelectedLine(), row.selected);
     // Every other line is as it was, and the rewritten one says what its entry says.
-    const std::vector<std::string> lines = window->Lines();
+    const std::vector<std::string> lines = shown.window.Lines();
     ASSERT_EQ(lines.size(), linesBefore.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         ListedDevice listed;
-        ASSERT_TRUE(state->list.CopyListed(static_cast<std::int32_t>(i), listed));
+        ASSERT_TRUE(shown.list.CopyListed(static_cast<std::int32_t>(i), listed));
         EXPECT_EQ(lines[i], DeviceLine(listed)) << "line " << i;
     }
 }
@@ -153,17 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Every line a search draws carries its marks' words as its tooltip, and an unmarked line none.
 TEST(DeviceLineTips, MarkedLinesCarryTheirWords)
 {
-    CListOnWindow shown;
-    auto* const window = &shown.window;
-    auto* const state = &shown;
-    for (const auto& device : {PRESS, FAR, UNIT_A, UNIT_B})
-        state->view.ListDevice(device);
-    EXPECT_EQ(window->Lines(),
+    CListOnWindow shown({PRESS, FAR, UNIT_A, UNIT_B});
+    EXPECT_EQ(shown.window.Lines(),
               (std::vector<std::string>{"TSQ:  Press line 1",
                                         "TSQ:  Far  (not on this computer's networks)",
                                         "TSQ:  A  (same address as 02:00:00:00:00:02)",
                                         "TSQ:  B  (same address as 02:00:00:00:00:01)"}));
-    EXPECT_EQ(window->Snapshot().tips,
+    EXPECT_EQ(shown.window.Snapshot().tips,
               (std::vector<std::string>{"", FAR_WORDS,
                                         "10.77.0.50 is used by 02:00:00:00:00:01 and "
                                         "02:00:00:00:00:02: give one of them another address on "
@@ -188,20 +185,16 @@ class StatusWords : public ::testing::TestWithParam<HoldRow>
 TEST_P(StatusWords, HeldUntilTheUserOrAFailureTakesTheStatusLine)
 {
     const HoldRow& row = GetParam();
-    CListOnWindow shown;
-    auto* const window = &shown.window;
-    auto* const state = &shown;
-    for (const auto& device : {PRESS, FAR})
-        state->view.ListDevice(device);
-    const auto events = state->view.SearchEvents();
-    window->UserSelectLine(row.selected);
-    state->view.OnDeviceSelChange();
-    row.then(state->view, *events);
+    CListOnWindow shown({PRESS, FAR});
+    const auto events = shown.view.SearchEvents();
+    shown.window.UserSelectLine(row.selected);
+    shown.view.OnDeviceSelChange();
+    row.then(shown.view, *events);
     SearchCycleReport report;
     report.sent = true;
     events->OnCycleBegan(report);
     events->OnRequestSent(report);
-    EXPECT_EQ(window->Text(IDC_STATUS), row.status);
+    EXPECT_EQ(shown.window.Text(IDC_STATUS), row.status);
 }
 
 void Nothing(CDeviceListView&, CSearchEvents&) {}
@@ -228,16 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The failure itself is on the status line, whatever was held.
 TEST(StatusWords, FailureTextReplacesTheWords)
 {
-    CListOnWindow shown;
-    auto* const window = &shown.window;
-    auto* const state = &shown;
-    for (const auto& device : {PRESS, FAR})
-        state->view.ListDevice(device);
-    window->UserSelectLine(1);
-    state->view.OnDeviceSelChange();
-    ASSERT_EQ(window->Text(IDC_STATUS), FAR_WORDS);
-    state->view.SearchEvents()->OnNetworkPause();
-    EXPECT_EQ(window->Text(IDC_STATUS), "PC Acquiring Network Address...Please Wait");
+    CListOnWindow shown({PRESS, FAR});
+    shown.window.UserSelectLine(1);
+    shown.view.OnDeviceSelChange();
+    ASSERT_EQ(shown.window.Text(IDC_STATUS), FAR_WORDS);
+    shown.view.SearchEvents()->OnNetworkPause();
+    EXPECT_EQ(shown.window.Text(IDC_STATUS), "PC Acquiring Network Address...Please Wait");
 }
 } // namespace
 
