@@ -1,10 +1,13 @@
 // What one reply costs the search: reading its text into the record and merging the record
 // into the device list as the search loop does, for lists of 100 to 10,000 devices: a device
 // already listed (the steady state, every cycle), a new device joining, and a new device that
-// conflicts with a listed one.
+// conflicts with a listed one; and a listed device whose values changed, with its line
+// rewritten through the window operations.
 
 #include "discovery/ReplyParser.h"
 #include "search/DeviceList.h"
+#include "search/DeviceListView.h"
+#include "search/WindowOperations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,11 +123,56 @@ void BM_ParseOnly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+// A window that draws nothing and has no line selected: what is left is the core's own cost.
+class CNullWindow final : public CWindowOperations
+{
+public:
+    void Apply(CWindowCall& call) override
+    {
+        if (call.kind == CWindowCall::Kind::GetSelectedDeviceLine)
+            call.nResult = -1;
+    }
+};
+
+// One listed device's new values, round the list: the merge, the line composed with its marks
+// and tooltip, and its rewrite in place. Each device changes its description at each visit.
+void BM_ChangedLine(benchmark::State& state)
+{
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    CDeviceList list;
+    CNullWindow window;
+    CDeviceListView view(list, window);
+    std::vector<Device_Description> records[2];
+    Device_Description record;
+    for (const auto& reply : Replies(0, count))
+    {
+        ParseReply(reply, record);
+        records[0].push_back(record);
+        record.desc += " (edited)";
+        records[1].push_back(record);
+    }
+    list.BeginCycle();
+    for (const auto& listed : records[0])
+        view.ListDevice(listed);
+    std::size_t i = 0;
+    int round = 1;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(view.ListDevice(records[round][i]));
+        if (++i == count)
+        {
+            i = 0;
+            round ^= 1;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_ParseAndMergeKnown)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNew)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNewConflict)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ChangedLine)->Arg(100)->Arg(10000);
 
 BENCHMARK_MAIN();

@@ -31,6 +31,7 @@ void CMainWindowPresenter::OnInitDialog()
 
 void CMainWindowPresenter::OnSearchButtonClicked()
 {
+    BeginAction();
     m_pState->Session().OnSearchButtonClicked();
 }
 
@@ -41,21 +42,25 @@ void CMainWindowPresenter::OnDeviceSelChange()
 
 void CMainWindowPresenter::OnDblclkDeviceList()
 {
+    BeginAction();
     actions::OnDblclkDeviceList(m_pState.get());
 }
 
 void CMainWindowPresenter::OnExecute()
 {
+    BeginAction();
     actions::OnExecute(m_pState.get(), m_Actions);
 }
 
 void CMainWindowPresenter::OnAdvanced()
 {
+    BeginAction();
     m_Services.RunSettingsDialog(m_pState->Plan());
 }
 
 void CMainWindowPresenter::OnResetDevice()
 {
+    BeginAction();
     actions::OnResetDevice(m_pState.get());
 }
 
@@ -91,6 +96,7 @@ bool CMainWindowPresenter::OnMenuCommand(int command)
 
 void CMainWindowPresenter::OnCopyDeviceDetails()
 {
+    BeginAction();
     // The device of the selected line, by its address and MAC text, copied as it is listed.
     const std::optional<DeviceIdentity> selected = TakeSelectedDevice(m_pState.get());
     Device_Description device;
@@ -107,6 +113,7 @@ void CMainWindowPresenter::OnCopyDeviceDetails()
 
 void CMainWindowPresenter::OnExportDeviceList()
 {
+    BeginAction();
     // The copy is taken before the dialog opens: the list the user saw is the one saved.
     const auto devices = m_pState->DeviceList().Snapshot();
     const auto path = m_Services.AskSavePath(ExportSaveDialog());
@@ -114,6 +121,12 @@ void CMainWindowPresenter::OnExportDeviceList()
         return;
     if (const auto error = m_Services.WriteWholeFile(*path, FormatDeviceListExport(devices)))
         m_Services.ShowWarning(ExportErrorText(*path, *error));
+}
+
+void CMainWindowPresenter::BeginAction()
+{
+    // The status line is the action's now: the search's cycle text may take it again.
+    m_pState->View().ReleaseStatusWords();
 }
 
 std::string ExportErrorText(const std::string& path, const WriteError& error)

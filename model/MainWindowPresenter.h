@@ -55,6 +55,9 @@ public:
     void OnExportDeviceList();
 
 private:
+    // The user turned from the selected line to something else.
+    void BeginAction();
+
     CWindowServices& m_Services;
     std::shared_ptr<CParvexState> m_pState;
     ActionTable m_Actions{};

@@ -32,9 +32,19 @@ ListChange CDeviceList::MergeReply(const Device_Description& device,
     switch (change)
     {
     case ListChange::Known:
-        m_AnsweredCycle[static_cast<std::size_t>(IndexOfLocked(device.ipaddr, device.macaddr))] =
-            m_nCycle;
+    case ListChange::Changed:
+    {
+        const auto index = static_cast<std::size_t>(IndexOfLocked(device.ipaddr, device.macaddr));
+        // Copied first and moved in, so that a throw leaves the entry whole. Address and MAC
+        // text are the same, so both indexes stay true.
+        if (change == ListChange::Changed)
+        {
+            Device_Description values = device;
+            m_Entries[index] = std::move(values);
+        }
+        m_AnsweredCycle[index] = m_nCycle;
         break;
+    }
     case ListChange::Appended:
     case ListChange::Marked:
         AppendLocked(device);
@@ -69,8 +79,9 @@ void CDeviceList::Forget(const std::vector<DeviceIdentity>& devices)
 ListChange CDeviceList::JudgeLocked(const Device_Description& device,
                                     std::vector<ConflictPair>& fresh) const
 {
-    if (IndexOfLocked(device.ipaddr, device.macaddr) >= 0)
-        return ListChange::Known;
+    if (const std::int32_t index = IndexOfLocked(device.ipaddr, device.macaddr); index >= 0)
+        return m_Entries[static_cast<std::size_t>(index)] == device ? ListChange::Known
+                                                                    : ListChange::Changed;
     const bool full = m_Entries.size() >= m_nMaxEntries;
     const std::vector<std::size_t> partners = PartnersLocked(device.ipaddr, device.macaddr);
     if (partners.empty())

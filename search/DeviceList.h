@@ -17,7 +17,10 @@
 // What one reply does to the device list.
 enum class ListChange : std::int32_t
 {
-    Known,    // this very device is listed (same address, same MAC text): nothing changes
+    Known, // this very device is listed (same address, same MAC text) as it is: nothing changes
+    // This very device is listed with other values (a new description, netmask, ...): its entry
+    // takes them in place, and only its line changes. Its conflicts stay as they were.
+    Changed,
     Appended, // a new device, now the last entry; no other line changes
     // A device of a known conflict, appended beside its listed partners: their lines change too.
     Marked,

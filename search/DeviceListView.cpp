@@ -15,20 +15,30 @@ public:
     void OnCycleBegan(const SearchCycleReport& report) override
     {
         m_SearchString = SearchStringOfMode(report.mode);
-        m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+        m_View.ShowCycleStatus(m_SearchString);
     }
 
     void OnRequestSent(const SearchCycleReport& report) override
     {
         if (report.sent)
-            m_Window.SetDlgItemText(IDC_STATUS, m_SearchString);
+            m_View.ShowCycleStatus(m_SearchString);
     }
 
-    void OnNetworkPause() override { m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK); }
+    void OnNetworkPause() override
+    {
+        // A failure is news the user needs more than the words of the selected line.
+        m_View.ReleaseStatusWords();
+        m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_NO_NETWORK);
+    }
 
     void OnDeviceListed(const Device_Description&, std::int32_t index) override
     {
         m_View.ShowListedDevice(index);
+    }
+
+    void OnDeviceChanged(const Device_Description&, std::int32_t index) override
+    {
+        m_View.ShowChangedDevice(index);
     }
 
     void OnListFull(std::size_t maxDevices) override
@@ -101,13 +111,64 @@ void CDeviceListView::OnDeviceSelChange()
 {
     const std::int32_t index = m_Window.GetSelectedDeviceLine();
     ShowDeviceDetails(index);
-    // A marked line also says on the status line what its marks mean and what to do.
+    ShowStatusWords(index);
+}
+
+void CDeviceListView::ShowStatusWords(std::int32_t index)
+{
+    // A marked line says on the status line what its marks mean and what to do, and the words
+    // stay there until the user turns to something else.
+    ListedDevice listed;
+    const std::string says =
+        m_DeviceList.CopyListed(index, listed) ? LineOf(listed).tip : std::string();
+    m_bStatusWordsHeld = !says.empty();
+    if (!says.empty())
+        m_Window.SetDlgItemText(IDC_STATUS, says);
+}
+
+void CDeviceListView::ReleaseStatusWords()
+{
+    m_bStatusWordsHeld = false;
+}
+
+bool CDeviceListView::StatusWordsHeld() const
+{
+    return m_bStatusWordsHeld;
+}
+
+void CDeviceListView::ShowCycleStatus(const std::string& text)
+{
+    if (m_bStatusWordsHeld)
+        return;
+    m_Window.SetDlgItemText(IDC_STATUS, text);
+    // A line selected while the text was on its way put its words up first: they go back on top.
+    if (m_bStatusWordsHeld)
+        ShowStatusWords(m_Window.GetSelectedDeviceLine());
+}
+
+CDeviceListView::LineLook CDeviceListView::LineOf(const ListedDevice& listed) const
+{
+    return {DeviceLine(listed), DeviceMarksStatus(listed, m_DeviceList.HostNetworks())};
+}
+
+void CDeviceListView::RedrawLine(std::int32_t index)
+{
     ListedDevice listed;
     if (!m_DeviceList.CopyListed(index, listed))
         return;
-    const std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
-    if (!says.empty())
-        m_Window.SetDlgItemText(IDC_STATUS, says);
+    const LineLook look = LineOf(listed);
+    m_Window.SetDeviceLine(index, look.text, look.tip);
+}
+
+void CDeviceListView::ShowChangedDevice(std::int32_t index)
+{
+    RedrawLine(index);
+    if (m_Window.GetSelectedDeviceLine() != index)
+        return;
+    ShowDeviceDetails(index);
+    // Held words follow the device's new values; a line that lost its marks lets go of them.
+    if (m_bStatusWordsHeld)
+        ShowStatusWords(index);
 }
 
 void CDeviceListView::ClearDeviceList()
@@ -116,6 +177,7 @@ void CDeviceListView::ClearDeviceList()
     m_Window.ResetDeviceLines();
     m_DeviceList.Clear();
     m_nDeviceCount = 0;
+    m_bStatusWordsHeld = false;
     ShowDeviceDetails(-1);
 }
 
@@ -124,8 +186,8 @@ void CDeviceListView::ShowListedDevice(std::int32_t index)
     // The entry went in before this, so every line always has its entry; its marks come with it.
     ListedDevice listed;
     m_DeviceList.CopyListed(index, listed);
-    const std::string Output = DeviceLine(listed);
-    m_Window.AddDeviceLine(Output);
+    const LineLook look = LineOf(listed);
+    m_Window.AddDeviceLine(look.text, look.tip);
     if (m_nDeviceCount == 0)
     {
         m_Window.SelectDeviceLine(0);
@@ -147,7 +209,8 @@ void CDeviceListView::DrawRewrittenLines(const std::optional<Device_Description>
 {
     for (const ListedDevice& listed : m_DeviceList.SnapshotListed())
     {
-        m_Window.AddDeviceLine(DeviceLine(listed));
+        const LineLook look = LineOf(listed);
+        m_Window.AddDeviceLine(look.text, look.tip);
         ++m_nDeviceCount;
     }
     if (m_nDeviceCount == 0)
@@ -155,8 +218,10 @@ void CDeviceListView::DrawRewrittenLines(const std::optional<Device_Description>
     const std::int32_t kept =
         selected ? m_DeviceList.IndexOf(selected->ipaddr, selected->macaddr) : -1;
     m_Window.SelectDeviceLine(kept >= 0 ? kept : 0);
-    if (kept < 0)
-        ShowDeviceDetails(0);
+    if (kept >= 0)
+        return;
+    ShowDeviceDetails(0);
+    m_bStatusWordsHeld = false; // their line has gone
 }
 
 ListChange CDeviceListView::ListDevice(const Device_Description& device)
@@ -166,6 +231,8 @@ ListChange CDeviceListView::ListDevice(const Device_Description& device)
         m_DeviceList.MergeReply(device, [&] { selected = DropLinesBeforeRewrite(); });
     if (change == ListChange::Appended)
         ShowListedDevice(static_cast<std::int32_t>(m_DeviceList.Size()) - 1);
+    else if (change == ListChange::Changed)
+        ShowChangedDevice(m_DeviceList.IndexOf(device.ipaddr, device.macaddr));
     else if (RewritesListedLines(change))
         DrawRewrittenLines(selected);
     return change;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CDeviceList;
 class CSearchEvents;
@@ -24,10 +25,15 @@ public:
     // The details fields of entry `index`; blank for -1, or for a line that is already gone.
     void ShowDeviceDetails(std::int32_t index);
     void OnDeviceSelChange();
+    // The user turned to something else: the search's status text may replace the words of a
+    // selected marked line again.
+    void ReleaseStatusWords();
+    bool StatusWordsHeld() const;
     // Empties the device list with its lines, its count and the details, the lines first.
     void ClearDeviceList();
     // The search's step for one reply, on its own: merges `device` into the list and, when it
-    // is new, appends its line (selecting and showing it when it is the first). Lets a window's
+    // is new, appends its line (selecting and showing it when it is the first); when a listed
+    // device changed, rewrites its line. Lets a window's
     // readers be exercised on a list filled as the search fills it.
     ListChange ListDevice(const Device_Description& device);
     std::int32_t DeviceCount() const; // lines in list box 1000
@@ -41,6 +47,25 @@ public:
 private:
     class CWindowSearchEvents;
 
+    // What list box 1000 shows of a device: its line, and its marks' words as the tooltip
+    // (empty for an unmarked line).
+    struct LineLook
+    {
+        std::string text;
+        std::string tip;
+    };
+
+    // The one place a line's text and tip are composed from its entry and marks.
+    LineLook LineOf(const ListedDevice& listed) const;
+    // Rewrites line `index` alone from its entry; a line without its entry stays as it is.
+    void RedrawLine(std::int32_t index);
+    // A listed device took new values: its line, and the details when its line is selected.
+    void ShowChangedDevice(std::int32_t index);
+    // The words of line `index` on the status line, held there while it has any.
+    void ShowStatusWords(std::int32_t index);
+    // The search's cycle text, unless a selected line's words hold the status line.
+    void ShowCycleStatus(const std::string& text);
+
     // The line of the entry the search just appended; the first is selected and shown.
     void ShowListedDevice(std::int32_t index);
     // Before a conflict rewrites listed entries: the lines go first, and the device whose line
@@ -53,4 +78,5 @@ private:
     CDeviceList& m_DeviceList;
     CWindowOperations& m_Window;
     std::atomic<std::int32_t> m_nDeviceCount{0}; // written by the search worker alone
+    std::atomic<bool> m_bStatusWordsHeld{false}; // a selected marked line's words are shown
 };

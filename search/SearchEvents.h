@@ -49,6 +49,13 @@ public:
         (void)device;
         (void)index;
     }
+    // Entry `index`, already listed, took the new values of `device` in place; no other entry
+    // changed.
+    virtual void OnDeviceChanged(const Device_Description& device, std::int32_t index)
+    {
+        (void)device;
+        (void)index;
+    }
     // A new device found the list at its cap of `maxDevices`; once a cycle at most.
     virtual void OnListFull(std::size_t maxDevices) { (void)maxDevices; }
     // The list is emptied, as a search starts. Called before the entries go, so a mirror of

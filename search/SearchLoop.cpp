@@ -100,6 +100,10 @@ private:
                     m_Events.OnListFull(m_List.MaxEntries());
                 report.listFull = true;
                 break;
+            case ListChange::Changed:
+                m_Events.OnDeviceChanged(m_CurrentDevice, m_List.IndexOf(m_CurrentDevice.ipaddr,
+                                                                         m_CurrentDevice.macaddr));
+                break;
             case ListChange::Known:
                 break;
             }

@@ -2,7 +2,7 @@
 
 // Sites with the trouble found in the field, as simulator device files, each with what every
 // front end lists once it has searched `cycles` times, and keeps listing, unchanged, in the
-// cycles after.
+// cycles after; the first line is selected, with its details.
 // The isolated network gives the computer 10.77.0.1/24.
 
 #include <string>
@@ -16,6 +16,7 @@ struct SiteListing
     std::string line; // in list box 1000, with its marks
     std::vector<std::pair<std::string, std::string>> conflictsWith; // ipaddr, macaddr
     bool onLocalNetwork = true;
+    std::string netmask = "255.255.255.0"; // in the details and the command line's listing
 };
 
 struct FieldSite
@@ -96,7 +97,17 @@ inline const std::vector<FieldSite>& FieldSites()
            "02:00:00:00:00:a9",
            "Corvane:  Fresh unit  (not on this computer's networks)",
            {},
-           false}}},
+           false,
+           "255.255.0.0"}}},
+        // Edited on its web page between two searches: a new description and netmask, shown
+        // in its line and details from the next cycle on.
+        {"ValuesChangedOnTheDevicesWebPage",
+         R"([{"ipaddr":"10.77.0.90","macaddr":"02:00:00:00:00:90","desc":"Press line 9","type":"TSQ","sn":"S-90","until_search":1},
+             {"ipaddr":"10.77.0.90","netmask":"255.255.0.0","macaddr":"02:00:00:00:00:90","desc":"Press line 9 east","type":"TSQ","sn":"S-90","from_search":2},
+             {"ipaddr":"10.77.0.91","macaddr":"02:00:00:00:00:91","desc":"Dock","type":"Corvane","sn":"S-91"}])",
+         2,
+         {{"10.77.0.90", "02:00:00:00:00:90", "TSQ:  Press line 9 east", {}, true, "255.255.0.0"},
+          {"10.77.0.91", "02:00:00:00:00:91", "Corvane:  Dock", {}}}},
     };
     return sites;
 }

@@ -1,6 +1,7 @@
 // The Qt window at the sites of the field trouble, against the simulator: every device listed
 // with its marks within the cycle that makes the listing, the list left alone in the cycles
-// after, and a click on a marked line saying on the status line what to do.
+// after, and a click on a marked line saying on the status line what to do, for as long as it
+// stays selected, as its tooltip says too.
 
 #include "PlayedDevices.h"
 #include "UiTestHelpers.h"
@@ -64,11 +65,13 @@ void CFieldSitesTests::listsEveryDeviceMarkedAndSettles()
     auto dlg = m_Windows.Open(sim.Port());
     auto* list = dlg->Item<QListWidget>(IDC_DEVICE_LIST);
 
-    // The first line stays selected with its details shown; a moved device's line reads as
-    // before, so its new address tells the listings apart.
+    // The first line stays selected with its details shown, as its device's newest reply has
+    // them; a moved device's line reads as before, so its new address tells the listings apart.
     const QString firstAddress = QString::fromStdString(row.listed.front().ipaddr);
+    const QString firstNetmask = QString::fromStdString(row.listed.front().netmask);
     QTRY_VERIFY_WITH_TIMEOUT(Lines(*list) == expected &&
-                                 uitest::Text(*dlg, IDC_IP_ADDRESS) == firstAddress,
+                                 uitest::Text(*dlg, IDC_IP_ADDRESS) == firstAddress &&
+                                 uitest::Text(*dlg, IDC_SUBNET_MASK) == firstNetmask,
                              3000 * (row.cycles + 1));
     QVERIFY2(Searches(sim) <= row.cycles, "listed within the cycle, not a later one");
 
@@ -90,14 +93,25 @@ void CFieldSitesTests::listsEveryDeviceMarkedAndSettles()
             named << QString::fromStdString(ipaddr == listed.ipaddr ? macaddr : ipaddr);
         if (!listed.onLocalNetwork)
             named << "this computer on 10.77.0.0/24";
+        // The line's tooltip says the same as the status line; an unmarked line has none.
+        const QString tip = list->item(line)->toolTip();
         if (named.isEmpty())
+        {
+            QCOMPARE(tip, QString());
             continue;
+        }
         list->clearSelection(); // a click on the selected line changes no selection
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(line)).center());
         const QString status = uitest::Text(*dlg, IDC_STATUS);
+        QCOMPARE(tip, status);
         for (const QString& text : named)
             QVERIFY2(status.contains(text), qPrintable(status + " lacks " + text));
+        // The words outlast the search's next cycle.
+        const int clicked = Searches(sim);
+        QTRY_VERIFY_WITH_TIMEOUT(Searches(sim) >= clicked + 1, 5000);
+        QTest::qWait(300); // that cycle's status text
+        QCOMPARE(uitest::Text(*dlg, IDC_STATUS), status);
     }
     dlg->close();
 }

@@ -3,6 +3,7 @@
 #include "model/MinimisedIcon.h"
 #include "model/ResourceIds.h"
 #include "ui/windows/DeviceListMenu.h"
+#include "ui/windows/DeviceListTips.h"
 #include "ui/windows/ParvexApp.h"
 #include "ui/windows/ProgramIcon.h"
 #include "ui/windows/Win32WindowOperations.h"
@@ -105,6 +106,7 @@ BOOL CParvexDlg::OnInitDialog()
     m_pPresenter =
         std::make_unique<model::CMainWindowPresenter>(m_pOperations, m_Network, *m_pServices);
     m_pDeviceListMenu = std::make_unique<CDeviceListMenu>(m_hWnd, m_DeviceListBox, *m_pPresenter);
+    m_pDeviceListTips = std::make_unique<CDeviceListTips>(m_hWnd, m_DeviceListBox, *m_pOperations);
     // Double-clicks anywhere in the list, the blank area below its lines too, and Ctrl+C.
     ::SetWindowSubclass(m_DeviceListBox, &CParvexDlg::DeviceListProc, DEVICE_LIST_SUBCLASS,
                         reinterpret_cast<DWORD_PTR>(this));
@@ -134,6 +136,10 @@ LRESULT CALLBACK CParvexDlg::DeviceListProc(HWND hwnd, UINT message, WPARAM wPar
             dialog->m_pPresenter->OnCopyDeviceDetails();
             return 0;
         }
+        break;
+    case WM_MOUSEMOVE:
+        if (dialog->m_pDeviceListTips)
+            dialog->m_pDeviceListTips->OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(hwnd, &CParvexDlg::DeviceListProc, DEVICE_LIST_SUBCLASS);
@@ -202,6 +208,11 @@ bool CParvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
     case WM_QUERYDRAGICON:
         // One of the messages whose dialog result is the procedure's own return value.
         result = reinterpret_cast<INT_PTR>(m_hIcon);
+        return true;
+    case WM_NOTIFY:
+        if (!m_pDeviceListTips || !m_pDeviceListTips->OnNotify(lParam))
+            return false;
+        result = TRUE;
         return true;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) != m_DeviceListBox || !m_pDeviceListMenu)

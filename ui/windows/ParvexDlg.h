@@ -6,6 +6,7 @@
 #include <memory>
 
 class CDeviceListMenu;
+class CDeviceListTips;
 class CWin32WindowOperations;
 class CWin32WindowServices;
 
@@ -29,6 +30,8 @@ public:
         return m_pPresenter ? m_pPresenter->State() : nullptr;
     }
     const std::shared_ptr<CWin32WindowOperations>& Operations() const { return m_pOperations; }
+    // Made when the window opens.
+    const CDeviceListTips& DeviceListTips() const { return *m_pDeviceListTips; }
     CWin32WindowServices& Services() { return *m_pServices; }
     HICON Icon() const { return m_hIcon; }
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<CWin32WindowServices> m_pServices;
     std::unique_ptr<model::CMainWindowPresenter> m_pPresenter;
     std::unique_ptr<CDeviceListMenu> m_pDeviceListMenu;
+    std::unique_ptr<CDeviceListTips> m_pDeviceListTips;
 
     HWND m_DeviceListBox = nullptr;
 };

@@ -49,6 +49,11 @@ TEST_P(CliFieldSite, ListsEveryDeviceMarkedAndSettles)
         const SiteListing& expected = site.listed[i];
         EXPECT_EQ(listed[i]["ipaddr"], expected.ipaddr);
         EXPECT_EQ(listed[i]["macaddr"], expected.macaddr);
+        // The newest reply's values: the line begins with its type and description.
+        EXPECT_TRUE(expected.line.starts_with(listed[i]["type"].get<std::string>() + ":  " +
+                                              listed[i]["desc"].get<std::string>()))
+            << listed[i];
+        EXPECT_EQ(listed[i]["netmask"], expected.netmask);
         auto partners = nlohmann::json::array();
         for (const auto& [ipaddr, macaddr] : expected.conflictsWith)
             partners.push_back({{"ipaddr", ipaddr}, {"macaddr", macaddr}});

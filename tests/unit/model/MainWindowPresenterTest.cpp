@@ -11,6 +11,7 @@
 #include "model/WindowServices.h"
 #include "search/BroadcastTargets.h"
 #include "search/ControlIds.h"
+#include "search/SearchEvents.h"
 #include "support/IsolatedNetworkTest.h"
 #include "support/SettingsRows.h"
 #include "support/TestDevices.h"
@@ -401,5 +402,52 @@ TEST_F(PresenterOpeningTest, OpeningPreparesTheWindowAndClosingCutsItOff)
     EXPECT_TRUE(presenter.State()->IsWindowClosed());
     // The search worker wakes from its reply wait at the close and ends.
     EXPECT_TRUE(presenter.State()->Workers().WaitForAll(std::chrono::seconds(5)));
+}
+} // namespace
+
+namespace
+{
+// A selected marked line's words outlast the search's next cycle, until the user does something
+// else or a failure takes the status line.
+TEST_F(PresenterTest, SelectedLineWordsOutlastTheCycleText)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(model::CMainWindowPresenter&, CSearchEvents&)> then;
+        std::string status;
+    };
+    const std::string words = "10.77.0.50 is used by 02:00:00:00:00:02 and 02:00:00:00:00:01: "
+                              "give one of them another address on its web page, with the other "
+                              "one unplugged";
+    const Row rows[] = {
+        {"the next cycle keeps them", [](auto&, auto&) {}, words},
+        {"copying the details lets go",
+         [](model::CMainWindowPresenter& presenter, CSearchEvents&)
+         { presenter.OnMenuCommand(ID_COPY_DEVICE_DETAILS); },
+         "Searching Network for Devices..."},
+        {"a failure overwrites them",
+         [](model::CMainWindowPresenter&, CSearchEvents& events) { events.OnNetworkPause(); },
+         "Searching Network for Devices..."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto window = std::make_shared<CRecordingWindow>();
+        CFakeServices services;
+        model::CMainWindowPresenter presenter(window, {}, services);
+        presenter.State()->View().ListDevice(UNIT_A);
+        presenter.State()->View().ListDevice(UNIT_B);
+        const auto events = presenter.State()->View().SearchEvents();
+        window->UserSelectLine(1);
+        presenter.OnDeviceSelChange();
+        ASSERT_EQ(window->Text(IDC_STATUS), words);
+        row.then(presenter, *events);
+        SearchCycleReport report;
+        report.sent = true;
+        events->OnCycleBegan(report);
+        events->OnRequestSent(report);
+        EXPECT_EQ(window->Text(IDC_STATUS), row.status);
+    }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The search's merge rule, reply by reply and cycle by cycle: a new device is appended, a
-// listed one changes nothing, a conflict hides no device, a search meets each pair once, a
-// device that moved leaves no old entry, and nothing grows past the cap.
+// listed one changes nothing or, with other values, takes them in place, a conflict hides no
+// device, a search meets each pair once, a device that moved leaves no old entry, and nothing grows
+// past the cap.
 
 #include "MergeTesting.h"
 
@@ -77,6 +78,7 @@ const Device_Description MOVER_NEW = MakeDevice(0x0A4D0047, "02:00:00:00:00:20",
 const Device_Description STAY = MakeDevice(0x0A4D0048, "02:00:00:00:00:48", "Stay");
 
 constexpr ListChange KNOWN = ListChange::Known;
+constexpr ListChange CHANGED = ListChange::Changed;
 constexpr ListChange APPENDED = ListChange::Appended;
 constexpr ListChange MARKED = ListChange::Marked;
 constexpr ListChange REBUILT = ListChange::Rebuilt;
@@ -93,12 +95,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, ONE, APPENDED}, {0, TWO, APPENDED}, {0, TWO, KNOWN}},
                  {"One", "Two"}},
         MergeRow{
-            "SameDeviceOtherValues_KnownAndTheEntryKeepsItsValues",
+            "SameDeviceOtherValues_ChangedInPlace",
             {{0, ONE, APPENDED},
              {0, TWO, APPENDED},
              {0, MakeDevice(TWO.ipaddr, TWO.macaddr, "Renamed", "Corvane", "X-1", 0xFFFF0000, 7),
+              CHANGED},
+             {1, MakeDevice(TWO.ipaddr, TWO.macaddr, "Renamed", "Corvane", "X-1", 0xFFFF0000, 7),
               KNOWN}},
-            {"One", "Two"}},
+            {"One", "Renamed"}},
+        MergeRow{"MarkedDeviceRenamed_ChangedWithoutARebuild",
+                 {{0, UNIT_A, APPENDED},
+                  {0, UNIT_B, REBUILT},
+                  {0, MakeDevice(UNIT_B.ipaddr, UNIT_B.macaddr, "B renamed"), CHANGED},
+                  {1, UNIT_A, KNOWN}},
+                 {"A", "B renamed"}},
         MergeRow{"SameAddressOtherMac_BothListed",
                  {{0, ONE, APPENDED},
                   {0, TWO, APPENDED},
@@ -173,13 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, ONE, APPENDED}, {0, TWO, APPENDED}, {0, THREE, APPENDED}, {0, FOUR, FULL}},
                  {"One", "Two", "Three"},
                  3},
-        MergeRow{"AtCap_SameDeviceOtherValuesKnown",
-                 {{0, ONE, APPENDED},
-                  {0, TWO, APPENDED},
-                  {0, THREE, APPENDED},
-                  {0, MakeDevice(THREE.ipaddr, THREE.macaddr, "Renamed", "Corvane", "X-9"), KNOWN}},
-                 {"One", "Two", "Three"},
-                 3},
+        MergeRow{
+            "AtCap_SameDeviceOtherValuesChangedInPlace",
+            {{0, ONE, APPENDED},
+             {0, TWO, APPENDED},
+             {0, THREE, APPENDED},
+             {0, MakeDevice(THREE.ipaddr, THREE.macaddr, "Renamed", "Corvane", "X-9"), CHANGED}},
+            {"One", "Two", "Renamed"},
+            3},
         MergeRow{"AtCap_KnownAddressOtherMacTurnedAway",
                  {{0, ONE, APPENDED},
                   {0, TWO, APPENDED},

@@ -79,7 +79,7 @@ TEST_P(RandomReplies, OutcomesKeepTheirWordAndTheIndexesAgree)
     CDeviceList list(row.cap);
     list.BeginCycle();
     std::set<std::pair<std::uint32_t, std::string>> answered; // in this cycle
-    int counts[5] = {};
+    int counts[6] = {};
     for (int step = 0; step < 4000; ++step)
     {
         const int action = percent(random);
@@ -97,7 +97,8 @@ TEST_P(RandomReplies, OutcomesKeepTheirWordAndTheIndexesAgree)
         const int mac = percent(random) < row.ownMacPercent ? address : pick(random);
         const Device_Description reply =
             MakeDevice(0x0A000000u + static_cast<std::uint32_t>(address),
-                       "02:00:00:00:00:" + std::to_string(10 + mac), "d" + std::to_string(step));
+                       "02:00:00:00:00:" + std::to_string(10 + mac),
+                       "d" + std::to_string(percent(random) % 2)); // often the listed values
         const std::vector<Device_Description> before = list.Snapshot();
         const ListChange change = list.MergeReply(reply);
         const std::vector<Device_Description> after = list.Snapshot();
@@ -116,6 +117,15 @@ TEST_P(RandomReplies, OutcomesKeepTheirWordAndTheIndexesAgree)
         case ListChange::Known:
             ASSERT_TRUE(listed) << where;
             break;
+        case ListChange::Changed:
+        {
+            ASSERT_TRUE(listed) << where;
+            const auto entry = std::find_if(expected.begin(), expected.end(),
+                                            [&](const auto& e) { return SameDevice(e, reply); });
+            ASSERT_NE(*entry, reply) << where;
+            *entry = reply; // in place
+            break;
+        }
         case ListChange::Appended:
             ASSERT_FALSE(listed || shares) << where;
             expected.push_back(reply);
@@ -145,7 +155,7 @@ TEST_P(RandomReplies, OutcomesKeepTheirWordAndTheIndexesAgree)
     }
     // Every outcome came often enough to be tried; none is turned away below the cap.
     const bool capped = row.cap < MAX_LISTED_DEVICES;
-    for (int change = 0; change < 5; ++change)
+    for (int change = 0; change < 6; ++change)
     {
         if (capped || static_cast<ListChange>(change) != ListChange::Full)
         {

@@ -208,9 +208,17 @@ TEST_F(SearchWorker, ConflictListsBothMarkedOnceAndTheCycleGoesOn)
     const std::vector<std::string> marked = {"TSQ:  Kept  (same address as 02:00:00:00:00:21)",
                                              "TSQ:  Intruder  (same address as 02:00:00:00:00:20)"};
     EXPECT_EQ(shown.lines, marked);
+    // Each with its marks' words as its tooltip.
+    const std::string advice = ": give one of them another address on its web page, with the "
+                               "other one unplugged";
+    const std::vector<std::string> added = {
+        "AddDeviceLine " + marked[0] + " | tip: 10.77.0.32 is used by 02:00:00:00:00:20 and " +
+            "02:00:00:00:00:21" + advice,
+        "AddDeviceLine " + marked[1] + " | tip: 10.77.0.32 is used by 02:00:00:00:00:21 and " +
+            "02:00:00:00:00:20" + advice};
     EXPECT_EQ(shown.Count("ResetDeviceLines"), 2) << "once at the opening, once for the marks";
-    for (const std::string& line : marked)
-        EXPECT_EQ(shown.Count("AddDeviceLine " + line), 1) << line;
+    for (const std::string& line : added)
+        EXPECT_EQ(shown.Count(line), 1) << line;
     // The selection stays on Kept, whose details were shown once and still are.
     EXPECT_EQ(shown.selectedLine, 0);
     ExpectDetails(shown, "10.77.0.32", "02:00:00:00:00:20", "TSQ", "SN1", "Kept");
@@ -226,9 +234,8 @@ TEST_F(SearchWorker, ConflictListsBothMarkedOnceAndTheCycleGoesOn)
         if (resets == 2 && redraw.size() < 4)
             redraw.push_back(call.text);
     }
-    EXPECT_EQ(redraw,
-              (std::vector<std::string>{"ResetDeviceLines", "AddDeviceLine " + marked[0],
-                                        "AddDeviceLine " + marked[1], "SelectDeviceLine 0"}));
+    EXPECT_EQ(redraw, (std::vector<std::string>{"ResetDeviceLines", added[0], added[1],
+                                                "SelectDeviceLine 0"}));
     // The conflict did not end the cycle: it waited its 2 s for more replies.
     ASSERT_TRUE(m_pWatcher->WaitForRequests(2, 2s));
     const auto requests = m_pWatcher->RequestTimes();

@@ -70,11 +70,16 @@ TEST_P(WindowFieldSite, ListsEveryDeviceMarkedAndSettles)
     std::vector<std::string> expected;
     for (const SiteListing& listed : site.listed)
         expected.push_back(listed.line);
-    // The first line stays selected with its details shown; a moved device's line reads as
-    // before, so its new address tells the listings apart.
+    // The first line stays selected with its details shown, as its device's newest reply has
+    // them; a moved device's line reads as before, so its new address tells the listings apart.
     const std::string firstAddress = site.listed.front().ipaddr;
+    const std::string firstNetmask = site.listed.front().netmask;
     ASSERT_TRUE(WaitUntil(
-        [&] { return Lines() == expected && ItemText(m_hMain, IDC_IP_ADDRESS) == firstAddress; },
+        [&]
+        {
+            return Lines() == expected && ItemText(m_hMain, IDC_IP_ADDRESS) == firstAddress &&
+                   ItemText(m_hMain, IDC_SUBNET_MASK) == firstNetmask;
+        },
         std::chrono::milliseconds(3000 * (site.cycles + 2))))
         << ::testing::PrintToString(Lines());
     EXPECT_LE(Searches(), site.cycles) << "listed within the cycle, not a later one";
@@ -103,6 +108,12 @@ TEST_P(WindowFieldSite, ListsEveryDeviceMarkedAndSettles)
             EXPECT_TRUE(WaitUntil(
                 [&] { return ItemText(m_hMain, IDC_STATUS).find(text) != std::string::npos; }, 3s))
                 << ItemText(m_hMain, IDC_STATUS) << " lacks " << text;
+        // The words outlast the search's next cycle.
+        const std::string status = ItemText(m_hMain, IDC_STATUS);
+        const int clicked = Searches();
+        ASSERT_TRUE(WaitUntil([&] { return Searches() >= clicked + 1; }, 5s));
+        std::this_thread::sleep_for(300ms); // that cycle's status text
+        EXPECT_EQ(ItemText(m_hMain, IDC_STATUS), status);
     }
 }
 
