@@ -29,31 +29,37 @@ void CMainWindowPresenter::OnInitDialog()
 
 void CMainWindowPresenter::OnSearchButtonClicked()
 {
+    m_pState->View().NoteUserAction();
     m_pState->Session().OnSearchButtonClicked();
 }
 
 void CMainWindowPresenter::OnDeviceSelChange()
 {
+    m_pState->View().NoteUserAction();
     m_pState->View().OnDeviceSelChange();
 }
 
 void CMainWindowPresenter::OnDblclkDeviceList()
 {
+    m_pState->View().NoteUserAction();
     actions::OnDblclkDeviceList(m_pState.get());
 }
 
 void CMainWindowPresenter::OnExecute()
 {
+    m_pState->View().NoteUserAction();
     actions::OnExecute(m_pState.get(), m_Actions);
 }
 
 void CMainWindowPresenter::OnAdvanced()
 {
+    m_pState->View().NoteUserAction();
     m_Services.RunSettingsDialog(m_pState->Plan());
 }
 
 void CMainWindowPresenter::OnResetDevice()
 {
+    m_pState->View().NoteUserAction();
     actions::OnResetDevice(m_pState.get());
 }
 
@@ -78,6 +84,7 @@ bool CMainWindowPresenter::IsMenuCommandEnabled(int command)
 
 bool CMainWindowPresenter::OnMenuCommand(int command)
 {
+    m_pState->View().NoteUserAction();
     if (command == ID_COPY_DEVICE_DETAILS)
         OnCopyDeviceDetails();
     else if (command == ID_EXPORT_DEVICE_LIST)

@@ -1,5 +1,6 @@
 #include "search/DeviceListView.h"
 
+#include "search/AnswerTracker.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/DeviceMarks.h"
@@ -44,6 +45,8 @@ public:
 
     void OnListRewritten() override { m_View.DrawRewrittenLines(m_Selected); }
 
+    void OnAnswerChanged(const AnswerChange& change) override { m_View.OnAnswerChanged(change); }
+
 private:
     CDeviceListView& m_View;
     CWindowOperations& m_Window;
@@ -51,8 +54,9 @@ private:
     const char* m_SearchString = SEARCH_TEXT_STANDARD;
 };
 
-CDeviceListView::CDeviceListView(CDeviceList& list, CWindowOperations& window)
-    : m_DeviceList(list), m_Window(window)
+CDeviceListView::CDeviceListView(CDeviceList& list, CAnswerTracker& answers,
+                                 CWindowOperations& window)
+    : m_DeviceList(list), m_Answers(answers), m_Window(window)
 {
 }
 
@@ -105,7 +109,9 @@ void CDeviceListView::OnDeviceSelChange()
     ListedDevice listed;
     if (!m_DeviceList.CopyListed(index, listed))
         return;
-    const std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
+    std::string says = DeviceMarksStatus(listed, m_DeviceList.HostNetworks());
+    if (const std::string answers = LineAndTip(listed).second; !answers.empty())
+        says += (says.empty() ? "" : "; ") + answers;
     if (!says.empty())
         m_Window.SetDlgItemText(IDC_STATUS, says);
 }
@@ -124,8 +130,8 @@ void CDeviceListView::ShowListedDevice(std::int32_t index)
     // The entry went in before this, so every line always has its entry; its marks come with it.
     ListedDevice listed;
     m_DeviceList.CopyListed(index, listed);
-    const std::string Output = DeviceLine(listed);
-    m_Window.AddDeviceLine(Output);
+    const auto [Output, tip] = LineAndTip(listed);
+    m_Window.AddDeviceLine(Output, tip);
     if (m_nDeviceCount == 0)
     {
         m_Window.SelectDeviceLine(0);
@@ -147,7 +153,8 @@ void CDeviceListView::DrawRewrittenLines(const std::optional<Device_Description>
 {
     for (const ListedDevice& listed : m_DeviceList.SnapshotListed())
     {
-        m_Window.AddDeviceLine(DeviceLine(listed));
+        const auto [line, tip] = LineAndTip(listed);
+        m_Window.AddDeviceLine(line, tip);
         ++m_nDeviceCount;
     }
     if (m_nDeviceCount == 0)
@@ -169,4 +176,50 @@ ListChange CDeviceListView::ListDevice(const Device_Description& device)
     else if (RewritesListedLines(change))
         DrawRewrittenLines(selected);
     return change;
+}
+
+std::pair<std::string, std::string> CDeviceListView::LineAndTip(const ListedDevice& listed) const
+{
+    std::string line = DeviceLine(listed);
+    std::string tip;
+    if (const auto record = m_Answers.Record(listed.device.ipaddr, listed.device.macaddr))
+    {
+        if (const std::string mark = AnswerMark(*record); !mark.empty())
+            line += "  " + mark;
+        tip = AnswerStatus(listed.device, *record);
+    }
+    return {line, tip};
+}
+
+void CDeviceListView::RedrawLine(std::int32_t index)
+{
+    ListedDevice listed;
+    if (!m_DeviceList.CopyListed(index, listed))
+        return;
+    const auto [line, tip] = LineAndTip(listed);
+    m_Window.SetDeviceLine(index, line, tip);
+}
+
+void CDeviceListView::OnAnswerChanged(const AnswerChange& change)
+{
+    const std::int32_t index = m_DeviceList.IndexOf(change.device.first, change.device.second);
+    if (index < 0)
+        return;
+    RedrawLine(index);
+    Device_Description device;
+    if (change.kind == AnswerChangeKind::BackFromReset && m_nUserActions == m_nUserActionsAtReset &&
+        m_DeviceList.CopyEntry(index, device))
+        m_Window.SetDlgItemText(IDC_STATUS, BackFromResetStatus(device, change.afterReset));
+}
+
+void CDeviceListView::NoteUserAction()
+{
+    ++m_nUserActions;
+}
+
+void CDeviceListView::OnResetSent(const std::string& mac)
+{
+    m_nUserActionsAtReset = m_nUserActions.load();
+    for (const DeviceIdentity& device : m_Answers.OnResetSent(mac))
+        RedrawLine(m_DeviceList.IndexOf(device.first, device.second));
 }

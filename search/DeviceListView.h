@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
+class CAnswerTracker;
 class CDeviceList;
+struct AnswerChange;
 class CSearchEvents;
 class CWindowOperations;
 
@@ -18,8 +22,8 @@ class CWindowOperations;
 class CDeviceListView
 {
 public:
-    // Both must outlive the view.
-    CDeviceListView(CDeviceList& list, CWindowOperations& window);
+    // All three must outlive the view.
+    CDeviceListView(CDeviceList& list, CAnswerTracker& answers, CWindowOperations& window);
 
     // The details fields of entry `index`; blank for -1, or for a line that is already gone.
     void ShowDeviceDetails(std::int32_t index);
@@ -34,6 +38,12 @@ public:
     // The window's opening: no line drawn yet.
     void ResetDeviceCount();
 
+    // The user did something (a click, a selection, a command): a reset device that answers
+    // later no longer takes the status line.
+    void NoteUserAction();
+    // A reset request went out for this MAC text: its listed lines say so until it answers.
+    void OnResetSent(const std::string& mac);
+
     // A search's events as the window shows them: the status line, the lines, the first
     // device's details. One search at a time.
     std::unique_ptr<CSearchEvents> SearchEvents();
@@ -41,6 +51,13 @@ public:
 private:
     class CWindowSearchEvents;
 
+    // A device's line and its tip, with its marks, as the list and the answers know it.
+    std::pair<std::string, std::string> LineAndTip(const ListedDevice& listed) const;
+    // Rewrites the line of entry `index` in place, the others untouched.
+    void RedrawLine(std::int32_t index);
+    // A device went silent or answers again: its line, and the status line when it is back
+    // from a reset that nothing the user did has followed.
+    void OnAnswerChanged(const AnswerChange& change);
     // The line of the entry the search just appended; the first is selected and shown.
     void ShowListedDevice(std::int32_t index);
     // Before a conflict rewrites listed entries: the lines go first, and the device whose line
@@ -51,6 +68,9 @@ private:
     void DrawRewrittenLines(const std::optional<Device_Description>& selected);
 
     CDeviceList& m_DeviceList;
+    CAnswerTracker& m_Answers;
     CWindowOperations& m_Window;
     std::atomic<std::int32_t> m_nDeviceCount{0}; // written by the search worker alone
+    std::atomic<std::uint64_t> m_nUserActions{0};
+    std::atomic<std::uint64_t> m_nUserActionsAtReset{0};
 };
