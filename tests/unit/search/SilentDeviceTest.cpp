@@ -77,10 +77,14 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
         ASSERT_TRUE(m_pWindow->WaitUntil(
             [](const auto& state) { return LineMatches(state, SILENT_LINE); }, 16s))
             << ::testing::PrintToString(m_pWindow->Log());
-        // Selected, it says since when and what to check.
+        // Selected, it says since when and what to check. The next cycle's text may follow it
+        // at once, so the call is read, not the field.
         m_pWindow->UserSelectLine(0);
         m_pState->View().OnDeviceSelChange();
-        const std::string status = m_pWindow->Snapshot().Text(IDC_STATUS);
+        std::string status;
+        for (const auto& call : m_pWindow->Snapshot().log)
+            if (call.text.find("SetDlgItemText 1005 " + MAC) == 0)
+                status = call.text;
         EXPECT_NE(status.find(MAC + " at 10.77.0.49 has not answered since "), std::string::npos)
             << status;
         for (const char* check : {"power", "cable", "address has changed"})
