@@ -50,6 +50,9 @@ unsigned ResetThreadProc(void* state)
         const ActionResult result =
             actions::ResetDevice(parvexState->Plan(), parvexState->DiscoveryPort(), mac);
         const std::string ResetString = actions::ResetResultText(result, mac);
+        // Its listed line says so at once, and until it answers again.
+        if (result.outcome == ActionOutcome::Sent)
+            parvexState->View().OnResetSent(mac);
         BusyWait(RESET_PAUSE_MS, parvexState->Workers().Closing());
         ShowStatus(parvexState, ResetString);
     }

@@ -190,9 +190,17 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     parameters.stop = [last = *cycles](const SearchCycleReport& report)
     { return report.cycle >= last; };
     parameters.hostNetworks = [] { return CHostNetworks(platform::GetHostAddresses()); };
+    CAnswerTracker answers;
+    parameters.answers = &answers;
     RunSearchLoop(parameters, list, progress);
 
-    const auto devices = list.SnapshotListed();
+    auto devices = list.SnapshotListed();
+    for (ListedDevice& listed : devices)
+        if (const auto record = answers.Record(listed.device.ipaddr, listed.device.macaddr))
+        {
+            listed.answering = record->answering;
+            listed.lastAnswer = record->lastAnswer;
+        }
     switch (format)
     {
     case OutputFormat::Json:

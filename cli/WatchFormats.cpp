@@ -32,29 +32,15 @@ std::string DeviceColumns(const Device_Description& device)
 // The device as search's JSON writes it, with what the watch knows of it.
 std::string DeviceObject(const WatchEvent& event)
 {
-    return model::FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork});
+    return model::FormatListedDeviceJson({event.device, event.conflictsWith, event.onLocalNetwork,
+                                          event.answering, event.lastAnswer});
 }
 
 } // namespace
 
 std::string FormatWatchTime(std::chrono::system_clock::time_point time)
 {
-    const auto since = time.time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds).count();
-    const std::time_t whole = static_cast<std::time_t>(seconds.count());
-    std::tm utc{};
-#ifdef _WIN32
-    ::gmtime_s(&utc, &whole);
-#else
-    ::gmtime_r(&whole, &utc);
-#endif
-    char text[96]; // room for any year the fields could hold
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(milliseconds));
-    return text;
+    return model::FormatUtcTime(time);
 }
 
 std::string FormatWatchJsonLine(const WatchEvent& event, const std::string& time)

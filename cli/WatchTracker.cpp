@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace
+{
+// A round's requests count as one request to the tracker, to one destination.
+constexpr std::uint32_t ROUND_DESTINATION = 0;
+} // namespace
+
 const char* WatchEventName(WatchEventKind kind)
 {
     switch (kind)
@@ -40,7 +46,8 @@ std::vector<const char*> ChangedColumns(const Device_Description& before,
 
 CWatchTracker::CWatchTracker(int missedRounds, std::size_t maxDevices)
     : m_nMissedRounds(std::max(missedRounds, 1)),
-      m_nMaxDevices(std::max<std::size_t>(maxDevices, 1)), m_Answering(m_nMaxDevices)
+      m_nMaxDevices(std::max<std::size_t>(maxDevices, 1)), m_Answering(m_nMaxDevices),
+      m_Answers(m_nMaxDevices, {}, m_nMissedRounds)
 {
 }
 
@@ -56,6 +63,7 @@ void CWatchTracker::BeginRound()
 {
     ++m_nRound;
     m_bTurnedAway = false;
+    m_Answers.OnRequestSent(ROUND_DESTINATION);
 }
 
 void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchEvent>& events)
@@ -66,6 +74,7 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
         const std::optional<Slot> slot = Admit(device);
         if (!slot)
             return;
+        m_Answers.OnReply(device);
         events.push_back(Event(WatchEventKind::Appeared, *slot));
         Join(*slot, events);
         return;
@@ -73,7 +82,7 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
 
     const Slot slot = known->second;
     Entry& entry = m_Entries[slot];
-    if (entry.vanished)
+    if (m_Answers.OnReply(device) && entry.vanished)
     {
         m_VanishedOrder.erase(entry.vanishedOrder);
         entry.vanished = false;
@@ -82,8 +91,6 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
         events.back().device = device;
         events.back().onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(device);
     }
-    entry.lastSeenRound = m_nRound;
-    entry.missed = 0;
     if (auto changes = ChangedColumns(entry.device, device); !changes.empty())
     {
         const Device_Description previous = entry.device;
@@ -97,22 +104,20 @@ void CWatchTracker::OnReply(const Device_Description& device, std::vector<WatchE
 
 void CWatchTracker::EndRound(bool requestWentOut, std::vector<WatchEvent>& events)
 {
-    if (!requestWentOut)
-        return;
     std::vector<Slot> vanished;
+    for (const AnswerChange& change : m_Answers.OnRequestEnded(requestWentOut))
+        if (change.kind == AnswerChangeKind::Silent)
+            vanished.push_back(
+                m_Identities.at(Identity(change.device.first, change.device.second)));
+    std::sort(vanished.begin(), vanished.end());
     std::vector<DeviceIdentity> leaving;
-    for (Slot slot = 0; slot < m_Entries.size(); ++slot)
+    for (const Slot slot : vanished)
     {
         Entry& entry = m_Entries[slot];
-        if (!entry.used || entry.vanished || entry.lastSeenRound == m_nRound)
-            continue;
-        if (++entry.missed < m_nMissedRounds)
-            continue;
         entry.vanished = true;
         entry.vanishedOrder = m_nNextVanishedOrder++;
         m_VanishedOrder.emplace(entry.vanishedOrder, slot);
         --m_nAnswering;
-        vanished.push_back(slot);
         leaving.emplace_back(entry.device.ipaddr, entry.device.macaddr);
     }
     // Once for the round: forgetting rewrites the list.
@@ -147,7 +152,6 @@ std::optional<CWatchTracker::Slot> CWatchTracker::Admit(const Device_Description
     entry = Entry{};
     entry.used = true;
     entry.device = device;
-    entry.lastSeenRound = m_nRound;
     m_Identities.emplace(Identity(device.ipaddr, device.macaddr), slot);
     ++m_nAnswering;
     return slot;
@@ -159,6 +163,7 @@ void CWatchTracker::Forget(Slot slot)
     Entry& entry = m_Entries[slot];
     m_VanishedOrder.erase(entry.vanishedOrder);
     m_Identities.erase(Identity(entry.device.ipaddr, entry.device.macaddr));
+    m_Answers.Forget({entry.device.ipaddr, entry.device.macaddr});
     entry = Entry{};
     m_FreeSlots.push_back(slot);
 }
@@ -188,5 +193,10 @@ WatchEvent CWatchTracker::Event(WatchEventKind kind, Slot slot) const
                                listed))
         event.conflictsWith = std::move(listed.conflicts);
     event.onLocalNetwork = !m_OnLocalNetwork || m_OnLocalNetwork(event.device);
+    if (const auto record = m_Answers.Record(event.device.ipaddr, event.device.macaddr))
+    {
+        event.answering = record->answering;
+        event.lastAnswer = record->lastAnswer;
+    }
     return event;
 }

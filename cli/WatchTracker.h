@@ -1,8 +1,10 @@
 #pragma once
 
 #include "discovery/DeviceDescription.h"
+#include "search/AnswerTracker.h"
 #include "search/DeviceList.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,6 +38,9 @@ struct WatchEvent
     // answering devices it conflicts with, and whether it is on this computer's networks.
     std::vector<DeviceConflict> conflictsWith;
     bool onLocalNetwork = true;
+    // Whether it answers, and when it last did.
+    bool answering = true;
+    std::optional<std::chrono::system_clock::time_point> lastAnswer;
 };
 
 // The columns of `before` and `after` that differ, besides the address and the MAC text that
@@ -43,7 +48,9 @@ struct WatchEvent
 std::vector<const char*> ChangedColumns(const Device_Description& before,
                                         const Device_Description& after);
 
-// Turns each round's replies into events. Devices are told apart as the device list tells
+// Turns each round's replies into events; whether a device answers is the answer tracker's
+// rule, a round counting as one request (it asks every destination of the mode, and a device
+// that answers none of them has missed it). Devices are told apart as the device list tells
 // them apart, by address and MAC text; a device that comes and goes keeps its one entry, and
 // no more than `maxDevices` are followed: at the cap the device vanished longest ago is
 // forgotten for a new one, and without such a device the new one is turned away. The
@@ -78,9 +85,7 @@ private:
     {
         bool used = false; // a free slot is not
         Device_Description device;
-        std::int64_t lastSeenRound = 0;
-        int missed = 0;
-        bool vanished = false;
+        bool vanished = false; // as the answer tracker last said
         std::uint64_t vanishedOrder = 0;
     };
     using Slot = std::uint32_t;
@@ -108,6 +113,7 @@ private:
     // The devices answering now, vanished ones left out; it never begins a cycle, so a
     // conflict drops none of them.
     CDeviceList m_Answering;
+    CAnswerTracker m_Answers;
     // Vanished devices, the longest gone first.
     std::map<std::uint64_t, Slot> m_VanishedOrder;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace model
@@ -202,6 +203,16 @@ std::string JsonArray(const std::vector<Item>& items, std::string (*object)(cons
     out += items.empty() ? "]\n" : "\n]\n";
     return out;
 }
+// The time of the device's last reply, UTC; empty when nobody followed its answers.
+std::string LastAnswerText(const ListedDevice& listed)
+{
+    return listed.lastAnswer ? FormatUtcTime(*listed.lastAnswer) : "";
+}
+
+std::string LastAnswerJson(const ListedDevice& listed)
+{
+    return listed.lastAnswer ? "\"" + FormatUtcTime(*listed.lastAnswer) + "\"" : "null";
+}
 } // namespace
 
 std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
@@ -217,6 +228,26 @@ std::string VisibleDeviceText(std::string_view latin1, std::string_view kept)
             AppendUtf8(out, c);
     }
     return out;
+}
+
+std::string FormatUtcTime(std::chrono::system_clock::time_point time)
+{
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds).count();
+    const std::time_t whole = static_cast<std::time_t>(seconds.count());
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &whole);
+#else
+    ::gmtime_r(&whole, &utc);
+#endif
+    char text[96]; // room for any year the fields could hold
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(milliseconds));
+    return text;
 }
 
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices)
@@ -237,7 +268,9 @@ std::string FormatListedDeviceJson(const ListedDevice& listed)
                JsonString(FormatAddress(listed.conflicts[c].ipaddr)) +
                ", \"macaddr\": " + JsonString(listed.conflicts[c].macaddr) + "}";
     out += "]";
-    return out + ", \"on_local_network\": " + (listed.onLocalNetwork ? "true" : "false") + "}";
+    out += std::string(", \"on_local_network\": ") + (listed.onLocalNetwork ? "true" : "false");
+    out += std::string(", \"answering\": ") + (listed.answering ? "true" : "false");
+    return out + ", \"last_answer\": " + LastAnswerJson(listed) + "}";
 }
 
 std::string DeviceJsonValue(const Device_Description& device, std::string_view column)
@@ -288,7 +321,8 @@ std::string FormatDevicesCsv(const std::vector<Device_Description>& devices)
 std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices)
 {
     std::vector<std::string> columns(COLUMNS.begin(), COLUMNS.end());
-    columns.insert(columns.end(), {"conflicts_with", "on_local_network"});
+    columns.insert(columns.end(),
+                   {"conflicts_with", "on_local_network", "answering", "last_answer"});
     std::vector<std::vector<std::string>> rows;
     rows.reserve(devices.size());
     for (const auto& listed : devices)
@@ -297,6 +331,8 @@ std::string FormatListedDevicesCsv(const std::vector<ListedDevice>& devices)
         rows.emplace_back(cells.begin(), cells.end());
         rows.back().push_back(ConflictWords(listed));
         rows.back().push_back(listed.onLocalNetwork ? "yes" : "no");
+        rows.back().push_back(listed.answering ? "yes" : "no");
+        rows.back().push_back(LastAnswerText(listed));
     }
     return CsvText(columns, rows);
 }
@@ -320,12 +356,15 @@ std::string FormatDeviceDetails(const Device_Description& device)
 std::string FormatListedDevicesTable(const std::vector<ListedDevice>& devices)
 {
     std::vector<std::vector<std::string>> rows = {{TABLE_HEADINGS.begin(), TABLE_HEADINGS.end()}};
-    rows.front().insert(rows.front().end(), {"Conflicts With", "On Local Network"});
+    rows.front().insert(rows.front().end(),
+                        {"Conflicts With", "On Local Network", "Answering", "Last Answer"});
     for (const auto& listed : devices)
     {
         rows.push_back(TableCells(listed.device));
         rows.back().push_back(TableText(ConflictWords(listed)));
         rows.back().push_back(listed.onLocalNetwork ? "yes" : "no");
+        rows.back().push_back(listed.answering ? "yes" : "no");
+        rows.back().push_back(LastAnswerText(listed));
     }
     return AlignedColumns(rows);
 }

@@ -3,6 +3,7 @@
 #include "discovery/DeviceDescription.h"
 #include "search/DeviceList.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,17 @@ std::string FormatDeviceListExport(const std::vector<Device_Description>& device
 // device text is shown as \xNN, so a text cannot start a line of its own.
 std::string FormatDeviceDetails(const Device_Description& device);
 
+// A moment in UTC, ISO 8601 with milliseconds: "2026-12-18T04:50:01.123Z".
+std::string FormatUtcTime(std::chrono::system_clock::time_point time);
+
 // The command line's search: each device's columns, then what the search learnt of it.
 // JSON: one array of objects, with "conflicts_with", a list of {"ipaddr", "macaddr"} of the
-// listed devices it conflicts with, and "on_local_network", true or false. CSV: the columns
-// conflicts_with (in words, as the window's marks say it) and on_local_network (yes or no).
+// listed devices it conflicts with, "on_local_network", true or false, "answering", true or
+// false, and "last_answer", the time of its last reply (FormatUtcTime) or null when nobody
+// followed its answers. CSV: the columns conflicts_with (in words, as the window's marks say
+// it), on_local_network and answering (yes or no), last_answer (as in JSON, or empty).
 // The table: aligned columns, control characters and the backslash shown as \xNN, with
-// "Conflicts With" and "On Local Network" the same way.
+// "Conflicts With", "On Local Network", "Answering" and "Last Answer" the same way.
 std::string FormatListedDevicesJson(const std::vector<ListedDevice>& devices);
 // One object of that array, on one line.
 std::string FormatListedDeviceJson(const ListedDevice& listed);

@@ -37,6 +37,7 @@ void CMainWindowPresenter::OnSearchButtonClicked()
 
 void CMainWindowPresenter::OnDeviceSelChange()
 {
+    m_pState->View().NoteUserAction();
     m_pState->View().OnDeviceSelChange();
 }
 
@@ -127,6 +128,7 @@ void CMainWindowPresenter::BeginAction()
 {
     // The status line is the action's now: the search's cycle text may take it again.
     m_pState->View().ReleaseStatusWords();
+    m_pState->View().NoteUserAction();
 }
 
 std::string ExportErrorText(const std::string& path, const WriteError& error)

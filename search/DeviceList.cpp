@@ -189,7 +189,7 @@ std::vector<std::size_t> CDeviceList::PartnersLocked(std::uint32_t ipaddr,
 
 ListedDevice CDeviceList::ListedLocked(std::size_t index) const
 {
-    ListedDevice listed{m_Entries[index], {}, m_HostNetworks.Contains(m_Entries[index])};
+    ListedDevice listed{m_Entries[index], {}, m_HostNetworks.Contains(m_Entries[index]), true, {}};
     const Device_Description& device = listed.device;
     for (const std::size_t partner : PartnersLocked(device.ipaddr, device.macaddr))
     {

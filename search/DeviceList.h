@@ -3,6 +3,7 @@
 #include "discovery/DeviceDescription.h"
 #include "search/HostNetworks.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,10 @@ struct ListedDevice
     Device_Description device;
     std::vector<DeviceConflict> conflicts; // its listed partners, in list order
     bool onLocalNetwork = true;
+    // Whether it answers and when it last did, filled in by the owner of an answer tracker:
+    // the list itself keeps no time.
+    bool answering = true;
+    std::optional<std::chrono::system_clock::time_point> lastAnswer;
 };
 
 // The devices that have answered, in the order found. A device is its address with its MAC

@@ -1,5 +1,6 @@
 #include "search/DeviceListView.h"
 
+#include "search/AnswerTracker.h"
 #include "search/ControlIds.h"
 #include "search/DeviceList.h"
 #include "search/DeviceMarks.h"
@@ -54,6 +55,8 @@ public:
 
     void OnListRewritten() override { m_View.DrawRewrittenLines(m_Selected); }
 
+    void OnAnswerChanged(const AnswerChange& change) override { m_View.OnAnswerChanged(change); }
+
 private:
     CDeviceListView& m_View;
     CWindowOperations& m_Window;
@@ -61,8 +64,9 @@ private:
     const char* m_SearchString = SEARCH_TEXT_STANDARD;
 };
 
-CDeviceListView::CDeviceListView(CDeviceList& list, CWindowOperations& window)
-    : m_DeviceList(list), m_Window(window)
+CDeviceListView::CDeviceListView(CDeviceList& list, CAnswerTracker& answers,
+                                 CWindowOperations& window)
+    : m_DeviceList(list), m_Answers(answers), m_Window(window)
 {
 }
 
@@ -148,7 +152,15 @@ void CDeviceListView::ShowCycleStatus(const std::string& text)
 
 CDeviceListView::LineLook CDeviceListView::LineOf(const ListedDevice& listed) const
 {
-    return {DeviceLine(listed), DeviceMarksStatus(listed, m_DeviceList.HostNetworks())};
+    LineLook look{DeviceLine(listed), DeviceMarksStatus(listed, m_DeviceList.HostNetworks())};
+    if (const auto record = m_Answers.Record(listed.device.ipaddr, listed.device.macaddr))
+    {
+        if (const std::string mark = AnswerMark(*record); !mark.empty())
+            look.text += "  " + mark;
+        if (const std::string answers = AnswerStatus(listed.device, *record); !answers.empty())
+            look.tip += (look.tip.empty() ? "" : "; ") + answers;
+    }
+    return look;
 }
 
 void CDeviceListView::RedrawLine(std::int32_t index)
@@ -236,4 +248,32 @@ ListChange CDeviceListView::ListDevice(const Device_Description& device)
     else if (RewritesListedLines(change))
         DrawRewrittenLines(selected);
     return change;
+}
+
+void CDeviceListView::OnAnswerChanged(const AnswerChange& change)
+{
+    const std::int32_t index = m_DeviceList.IndexOf(change.device.first, change.device.second);
+    if (index < 0)
+        return;
+    RedrawLine(index);
+    Device_Description device;
+    if (change.kind == AnswerChangeKind::BackFromReset && m_nUserActions == m_nUserActionsAtReset &&
+        m_DeviceList.CopyEntry(index, device))
+    {
+        m_Window.SetDlgItemText(IDC_STATUS, BackFromResetStatus(device, change.afterReset));
+        // Held like a marked line's words, so that the next cycle does not hide the news.
+        m_bStatusWordsHeld = true;
+    }
+}
+
+void CDeviceListView::NoteUserAction()
+{
+    ++m_nUserActions;
+}
+
+void CDeviceListView::OnResetSent(const std::string& mac)
+{
+    m_nUserActionsAtReset = m_nUserActions.load();
+    for (const DeviceIdentity& device : m_Answers.OnResetSent(mac))
+        RedrawLine(m_DeviceList.IndexOf(device.first, device.second));
 }

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+class CAnswerTracker;
 class CDeviceList;
+struct AnswerChange;
 class CSearchEvents;
 class CWindowOperations;
 
@@ -19,8 +21,8 @@ class CWindowOperations;
 class CDeviceListView
 {
 public:
-    // Both must outlive the view.
-    CDeviceListView(CDeviceList& list, CWindowOperations& window);
+    // All three must outlive the view.
+    CDeviceListView(CDeviceList& list, CAnswerTracker& answers, CWindowOperations& window);
 
     // The details fields of entry `index`; blank for -1, or for a line that is already gone.
     void ShowDeviceDetails(std::int32_t index);
@@ -39,6 +41,12 @@ public:
     std::int32_t DeviceCount() const; // lines in list box 1000
     // The window's opening: no line drawn yet.
     void ResetDeviceCount();
+
+    // The user did something (a click, a selection, a command): a reset device that answers
+    // later no longer takes the status line.
+    void NoteUserAction();
+    // A reset request went out for this MAC text: its listed lines say so until it answers.
+    void OnResetSent(const std::string& mac);
 
     // A search's events as the window shows them: the status line, the lines, the first
     // device's details. One search at a time.
@@ -66,6 +74,9 @@ private:
     // The search's cycle text, unless a selected line's words hold the status line.
     void ShowCycleStatus(const std::string& text);
 
+    // A device went silent or answers again: its line, and the status line when it is back
+    // from a reset that nothing the user did has followed.
+    void OnAnswerChanged(const AnswerChange& change);
     // The line of the entry the search just appended; the first is selected and shown.
     void ShowListedDevice(std::int32_t index);
     // Before a conflict rewrites listed entries: the lines go first, and the device whose line
@@ -76,7 +87,10 @@ private:
     void DrawRewrittenLines(const std::optional<Device_Description>& selected);
 
     CDeviceList& m_DeviceList;
+    CAnswerTracker& m_Answers;
     CWindowOperations& m_Window;
     std::atomic<std::int32_t> m_nDeviceCount{0}; // written by the search worker alone
     std::atomic<bool> m_bStatusWordsHeld{false}; // a selected marked line's words are shown
+    std::atomic<std::uint64_t> m_nUserActions{0};
+    std::atomic<std::uint64_t> m_nUserActionsAtReset{0};
 };

@@ -1,6 +1,7 @@
 #include "search/DeviceMarks.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -123,4 +124,51 @@ std::string DeviceMarksStatus(const ListedDevice& listed, const CHostNetworks& n
     for (const std::string& one : says)
         text += (text.empty() ? "" : "; ") + one;
     return text;
+}
+
+std::string LocalClockTime(std::chrono::system_clock::time_point when)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+std::string AnswerMark(const AnswerRecord& record)
+{
+    if (record.resetSent)
+        return "(reset sent " + LocalClockTime(*record.resetSent) + ")";
+    if (!record.answering)
+        return "(no answer since " + LocalClockTime(record.lastAnswer) + ")";
+    return "";
+}
+
+std::string AnswerStatus(const Device_Description& device, const AnswerRecord& record)
+{
+    const std::string who = device.macaddr + " at " + FormatAddress(device.ipaddr);
+    if (record.resetSent)
+        return "A reset was sent to " + who + " at " + LocalClockTime(*record.resetSent) +
+               "; its line shows it back once it answers, usually within 30 seconds";
+    if (!record.answering)
+        return who + " has not answered since " + LocalClockTime(record.lastAnswer) +
+               ": check that it has power and its network cable is plugged in, and whether its "
+               "address has changed (a new address lists it anew)";
+    return "";
+}
+
+std::string BackFromResetStatus(const Device_Description& device,
+                                std::chrono::steady_clock::duration afterReset)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(afterReset).count();
+    const std::string after = seconds < 120 ? std::to_string(seconds) + " s"
+                                            : std::to_string(seconds / 60) + " min " +
+                                                  std::to_string(seconds % 60) + " s";
+    return device.macaddr + " at " + FormatAddress(device.ipaddr) + " is back, " + after +
+           " after its reset";
 }

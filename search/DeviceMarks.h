@@ -1,8 +1,10 @@
 #pragma once
 
+#include "search/AnswerTracker.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,3 +35,20 @@ std::string ConflictWords(const ListedDevice& listed);
 // What the status line says when a marked line is selected: who conflicts, or which networks
 // the device and the computer are on, and what to do. Empty for a line without marks.
 std::string DeviceMarksStatus(const ListedDevice& listed, const CHostNetworks& networks);
+
+// A time of day as this computer's clock shows it: "14:03:07".
+std::string LocalClockTime(std::chrono::system_clock::time_point when);
+
+// The mark of a device that does not answer: "(no answer since 14:03:07)", the time of its last
+// reply; or, once a reset was sent to it and until it answers, "(reset sent 14:05:00)". Empty
+// while it answers.
+std::string AnswerMark(const AnswerRecord& record);
+
+// What the status line says when such a line is selected: since when it is silent and what to
+// check, or that a reset was sent and what comes next. Empty while it answers.
+std::string AnswerStatus(const Device_Description& device, const AnswerRecord& record);
+
+// The status line once a reset device answers again: "02:00:00:00:00:01 at 10.77.0.50 is back,
+// 42 s after its reset".
+std::string BackFromResetStatus(const Device_Description& device,
+                                std::chrono::steady_clock::duration afterReset);

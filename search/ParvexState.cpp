@@ -20,8 +20,8 @@ CParvexState::CParvexState(CreateKey, std::shared_ptr<CWindowOperations> window,
                            CSubnetRotation::HostAddressSource hostAddresses,
                            std::uint16_t discoveryPort, std::size_t maxListedDevices)
     : m_Gate(std::move(window)), m_Plan(std::move(hostAddresses)),
-      m_Session(m_Gate, maxListedDevices), m_View(m_Session.DeviceList(), m_Gate),
-      m_nDiscoveryPort(discoveryPort)
+      m_Session(m_Gate, maxListedDevices),
+      m_View(m_Session.DeviceList(), m_Session.Answers(), m_Gate), m_nDiscoveryPort(discoveryPort)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/DeviceDescription.h"
+#include "search/AnswerTracker.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,5 +67,7 @@ public:
     virtual void OnListRewriting() {}
     // The change is made: a mirror draws every line afresh from the list.
     virtual void OnListRewritten() {}
+    // A listed device went silent, or answers again (after its silence or its reset).
+    virtual void OnAnswerChanged(const AnswerChange& change) { (void)change; }
     virtual void OnCycleEnded(const SearchCycleReport& report) { (void)report; }
 };

@@ -34,7 +34,15 @@ public:
                 report.sendError = m_Channel.LastSendError();
             m_Events.OnRequestSent(report);
             if (report.sent)
+            {
+                if (m_Parameters.answers)
+                    m_Parameters.answers->OnRequestSent(report.destination);
                 CollectReplies(report);
+                if (m_Parameters.answers && !m_Closing.IsRaised())
+                    for (const AnswerChange& change :
+                         m_Parameters.answers->OnRequestEnded(report.end == SearchCycleEnd::Quiet))
+                        m_Events.OnAnswerChanged(change);
+            }
             else
             {
                 report.end = SearchCycleEnd::SendFailed;
@@ -54,6 +62,8 @@ private:
     {
         m_Events.OnListEmptied();
         m_List.Clear();
+        if (m_Parameters.answers)
+            m_Parameters.answers->Clear();
         m_bNetworksRead = false;
     }
 
@@ -107,6 +117,9 @@ private:
             case ListChange::Known:
                 break;
             }
+            if (change != ListChange::Full && m_Parameters.answers)
+                if (const auto answer = m_Parameters.answers->OnReply(m_CurrentDevice))
+                    m_Events.OnAnswerChanged(*answer);
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/DiscoveryProtocol.h"
+#include "search/AnswerTracker.h"
 #include "search/CloseSignal.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
@@ -25,6 +26,9 @@ struct SearchLoopParameters
     // Raised: the loop ends after its current blocking step and reports nothing more.
     // Null: nothing closes it.
     const CCloseSignal* closing = nullptr;
+    // Told of every request and of every listed device's reply; emptied as the list is.
+    // Null: nobody follows who answers.
+    CAnswerTracker* answers = nullptr;
 };
 
 enum class SearchLoopEnd

@@ -10,7 +10,7 @@
 #include <utility>
 
 CSearchSession::CSearchSession(CWindowOperations& window, std::size_t maxListedDevices)
-    : m_Window(window), m_DeviceList(maxListedDevices)
+    : m_Window(window), m_DeviceList(maxListedDevices), m_Answers(maxListedDevices)
 {
 }
 
@@ -108,6 +108,7 @@ void CSearchSession::RunSearchWorker(CBroadcastPlan& plan, std::uint16_t port,
     parameters.stop = [this](const SearchCycleReport&) { return GetStopSearch(); };
     parameters.hostNetworks = [this] { return ReadHostNetworks(); };
     parameters.closing = &m_Workers.Closing();
+    parameters.answers = &m_Answers;
     if (RunSearchLoop(parameters, m_DeviceList, events) == SearchLoopEnd::Stopped)
     {
         // The button offers a start from the moment its label is written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/AnswerTracker.h"
 #include "search/DeviceList.h"
 #include "search/HostNetworks.h"
 #include "search/SubnetRotation.h"
@@ -30,6 +31,8 @@ public:
     // Only the search worker changes the list; readers copy.
     CDeviceList& DeviceList() { return m_DeviceList; }
     const CDeviceList& DeviceList() const { return m_DeviceList; }
+    // Which listed devices answer; the search worker writes, readers copy.
+    CAnswerTracker& Answers() { return m_Answers; }
     // Each worker is started with a share of its owner, and learns from the close signal that
     // the window has gone.
     CWorkerThreads& Workers() { return m_Workers; }
@@ -66,6 +69,7 @@ private:
 
     CWindowOperations& m_Window;
     CDeviceList m_DeviceList;
+    CAnswerTracker m_Answers;
     CWorkerThreads m_Workers;
     CWorkerThreads::WorkerProc m_SearchProc = nullptr;
     std::weak_ptr<void> m_pSearchArgument;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,30 @@ protected:
 
 using CsvRecords = std::vector<std::vector<std::string>>;
 
+// A moment as the search's output writes it, UTC with milliseconds; such texts sort as their
+// moments do.
+std::string UtcText(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    const std::time_t seconds = static_cast<std::time_t>(ms.count() / 1000);
+    const std::tm utc = *std::gmtime(&seconds); // the test's one thread
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms.count() % 1000));
+    return text;
+}
+
+// A search of one cycle: every listed device answered it, during the run.
+void ExpectAnsweredDuringTheRun(const std::string& answering, const std::string& lastAnswer,
+                                const std::string& before, const std::string& after)
+{
+    EXPECT_EQ(answering, "yes");
+    EXPECT_EQ(lastAnswer.size(), before.size()) << lastAnswer;
+    EXPECT_LE(before, lastAnswer);
+    EXPECT_LE(lastAnswer, after);
+}
+
 // A CSV search's records, once the search succeeded and wrote well-formed UTF-8 CSV with a
 // header and `devices` records.
 void ReadCsvSearch(const CliRun& run, std::size_t devices, CsvRecords& records)
@@ -83,7 +109,9 @@ void ExpectNoDeviceListed(const CliRun& run, const std::string& err)
 TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
 {
     ASSERT_TRUE(StartAwkwardDevices());
+    const std::string before = UtcText(std::chrono::system_clock::now());
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "json", "--quiet"});
+    const std::string after = UtcText(std::chrono::system_clock::now());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "--quiet prints no status";
     const auto listed = nlohmann::json::parse(run.out);
@@ -92,7 +120,11 @@ TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
     {
         const auto& device = AWKWARD_DEVICES[i];
         const auto& object = listed[i];
-        EXPECT_EQ(object.size(), 11u) << "with conflicts_with and on_local_network";
+        EXPECT_EQ(object.size(), 13u)
+            << "with conflicts_with, on_local_network, answering and last_answer";
+        ASSERT_TRUE(object["last_answer"].is_string()) << object;
+        ExpectAnsweredDuringTheRun(object["answering"] == true ? "yes" : "no",
+                                   object["last_answer"], before, after);
         for (const char* key : {"ipaddr", "netmask", "gateway"})
             EXPECT_EQ(object[key], device[key]) << key;
         EXPECT_EQ(object["iptype"], device["iptype"]);
@@ -105,22 +137,27 @@ TEST_F(CliTest, JsonListsEveryDeviceWithItsValues)
 TEST_F(CliTest, CsvListsEveryDeviceWithItsValues)
 {
     ASSERT_TRUE(StartAwkwardDevices());
+    const std::string before = UtcText(std::chrono::system_clock::now());
     const CliRun run = Cli({"search", "--cycles", "1", "--format", "csv", "--quiet"});
+    const std::string after = UtcText(std::chrono::system_clock::now());
     CsvRecords records;
     ASSERT_NO_FATAL_FAILURE(ReadCsvSearch(run, AWKWARD_DEVICES.size(), records));
-    EXPECT_EQ(records[0], (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype",
-                                                    "kind", "macaddr", "desc", "type", "sn",
-                                                    "conflicts_with", "on_local_network"}));
+    EXPECT_EQ(records[0],
+              (std::vector<std::string>{"ipaddr", "netmask", "gateway", "iptype", "kind", "macaddr",
+                                        "desc", "type", "sn", "conflicts_with", "on_local_network",
+                                        "answering", "last_answer"}));
     for (std::size_t i = 0; i < AWKWARD_DEVICES.size(); ++i)
     {
         const auto& d = AWKWARD_DEVICES[i];
         const std::string type = d["type"];
         // The device sent the file's UTF-8 bytes; each is a Latin-1 letter of its own.
-        EXPECT_EQ(records[i + 1],
+        ASSERT_EQ(records[i + 1].size(), 13u);
+        EXPECT_EQ(std::vector<std::string>(records[i + 1].begin(), records[i + 1].end() - 2),
                   (std::vector<std::string>{d["ipaddr"], d["netmask"], d["gateway"],
                                             std::to_string(d["iptype"].get<int>()),
                                             std::to_string(KindOf(type)), d["macaddr"], d["desc"],
                                             type, Utf8FromLatin1(d["sn"]), "", "yes"}));
+        ExpectAnsweredDuringTheRun(records[i + 1][11], records[i + 1][12], before, after);
     }
 }
 

@@ -350,7 +350,7 @@ TEST_F(CliWatchTest, HostileTextsAreEscapedAsSearchEscapesThem)
         for (const char* key : {"macaddr", "desc", "type", "sn"})
             EXPECT_EQ(lines[i]["device"][key], hostile[i][key]) << "device " << i << " " << key;
     for (const auto& line : lines)
-        EXPECT_EQ(line["device"].size(), 11u) << "search's columns and what the watch knows";
+        EXPECT_EQ(line["device"].size(), 13u) << "search's columns and what the watch knows";
 
     const CliRun table =
         RunCli(m_Files, WatchArguments({"--format", "table", "--duration", "3"}), m_Sim.Port());

@@ -25,6 +25,10 @@ WatchEvent Event(WatchEventKind kind, const Device_Description& device,
     event.kind = kind;
     event.device = device;
     event.previous = previous;
+    // 2026-12-17T18:10:00.000Z
+    event.lastAnswer =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(1797531000000));
+    event.answering = kind != WatchEventKind::Vanished;
     return event;
 }
 } // namespace
@@ -56,7 +60,10 @@ TEST(WatchFormats, JsonLineOfEachEvent)
     const std::string device =
         R"({"ipaddr": "10.77.0.20", "netmask": "255.255.255.0", "gateway": "10.77.0.1", )"
         R"("iptype": 1, "kind": 1, "macaddr": "02:aa:00:00:00:01", "desc": "Press A", )"
-        R"("type": "TSQ", "sn": "A17", "conflicts_with": [], "on_local_network": true})";
+        R"("type": "TSQ", "sn": "A17", "conflicts_with": [], "on_local_network": true, )"
+        R"("answering": true, "last_answer": "2026-12-17T18:10:00.000Z"})";
+    const std::string silentDevice =
+        std::string(device).replace(device.find("true, \"last"), 4, "false");
     const struct
     {
         const char* name;
@@ -66,7 +73,7 @@ TEST(WatchFormats, JsonLineOfEachEvent)
         {"appeared", Event(WatchEventKind::Appeared, Device("Press A")),
          R"({"time": ")" + TIME + R"(", "event": "appeared", "device": )" + device + "}\n"},
         {"vanished", Event(WatchEventKind::Vanished, Device("Press A")),
-         R"({"time": ")" + TIME + R"(", "event": "vanished", "device": )" + device + "}\n"},
+         R"({"time": ")" + TIME + R"(", "event": "vanished", "device": )" + silentDevice + "}\n"},
         {"changed_carries_old_and_new", changed,
          R"({"time": ")" + TIME + R"(", "event": "changed", "device": )" +
              std::string(device).replace(device.find("Press A"), 7, "Press B") +

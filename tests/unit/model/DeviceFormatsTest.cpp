@@ -72,7 +72,7 @@ std::vector<ListedDevice> Unmarked(const std::vector<Device_Description>& device
 {
     std::vector<ListedDevice> listed;
     for (const auto& device : devices)
-        listed.push_back({device, {}, true});
+        listed.push_back({device, {}, true, true, {}});
     return listed;
 }
 
@@ -109,7 +109,7 @@ TEST(DeviceFormats, JsonParsesBackToTheSameValues)
         std::vector<std::string> keys;
         for (const auto& item : object.items())
             keys.push_back(item.key());
-        EXPECT_EQ(keys.size(), 11u);
+        EXPECT_EQ(keys.size(), 13u);
         EXPECT_EQ(object["ipaddr"], FormatAddress(device.ipaddr));
         EXPECT_EQ(object["netmask"], FormatAddress(device.netmask));
         EXPECT_EQ(object["gateway"], FormatAddress(device.gateway));
@@ -237,13 +237,16 @@ std::vector<ListedDevice> ListedFieldDevices()
     const Device_Description a = MakeDevice(0x0A4D0032, "02:00:00:00:00:01", "A");
     const Device_Description b = MakeDevice(0x0A4D0032, "02:\x01:02", "B");
     const Device_Description outside = MakeDevice(0xC0A80064, "02:00:00:00:00:64", "Out");
-    return {{a, {{b.ipaddr, b.macaddr, true}}, true},
-            {b, {{a.ipaddr, a.macaddr, true}}, true},
-            {outside, {}, false}};
+    // 2026-12-18T04:50:01.123Z; b fell silent a minute before.
+    const auto answered =
+        std::chrono::system_clock::time_point{} + std::chrono::milliseconds(1797569401123LL);
+    return {{a, {{b.ipaddr, b.macaddr, true}}, true, true, answered},
+            {b, {{a.ipaddr, a.macaddr, true}}, true, false, answered - std::chrono::minutes(1)},
+            {outside, {}, false, true, std::nullopt}};
 }
 } // namespace
 
-TEST(DeviceFormats, ListedJsonAddsTheConflictsAndTheNetwork)
+TEST(DeviceFormats, ListedJsonAddsTheConflictsTheNetworkAndTheAnswers)
 {
     const auto listed = ListedFieldDevices();
     const auto parsed = nlohmann::json::parse(model::FormatListedDevicesJson(listed));
@@ -252,10 +255,14 @@ TEST(DeviceFormats, ListedJsonAddsTheConflictsAndTheNetwork)
         nlohmann::json::parse(R"([{"ipaddr": "10.77.0.50", "macaddr": "02:\u0001:02"}])"),
         nlohmann::json::parse(R"([{"ipaddr": "10.77.0.50", "macaddr": "02:00:00:00:00:01"}])"),
         nlohmann::json::array()};
+    const nlohmann::json lastAnswers[] = {"2026-12-18T04:50:01.123Z", "2026-12-18T04:49:01.123Z",
+                                          nullptr};
     for (std::size_t i = 0; i < listed.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(parsed[i].size(), 11u);
+        EXPECT_EQ(parsed[i].size(), 13u);
+        EXPECT_EQ(parsed[i]["answering"], listed[i].answering);
+        EXPECT_EQ(parsed[i]["last_answer"], lastAnswers[i]);
         EXPECT_EQ(parsed[i]["conflicts_with"], expected[i]);
         EXPECT_EQ(parsed[i]["on_local_network"], listed[i].onLocalNetwork);
         EXPECT_EQ(parsed[i]["macaddr"], listed[i].device.macaddr);
@@ -270,16 +277,17 @@ TEST(DeviceFormats, ListedCsvAndTableSayTheSameInWords)
     const auto records = ReadCsv(model::FormatListedDevicesCsv(listed), &problem);
     ASSERT_EQ(problem, "");
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(records[0].end() - 2, records[0].end()),
-              (std::vector<std::string>{"conflicts_with", "on_local_network"}));
+    EXPECT_EQ(std::vector<std::string>(records[0].end() - 4, records[0].end()),
+              (std::vector<std::string>{"conflicts_with", "on_local_network", "answering",
+                                        "last_answer"}));
     const std::vector<std::vector<std::string>> words = {
-        {"same address as 02:\\x01:02", "yes"},
-        {"same address as 02:00:00:00:00:01", "yes"},
-        {"", "no"}};
+        {"same address as 02:\\x01:02", "yes", "yes", "2026-12-18T04:50:01.123Z"},
+        {"same address as 02:00:00:00:00:01", "yes", "no", "2026-12-18T04:49:01.123Z"},
+        {"", "no", "yes", ""}};
     for (std::size_t i = 0; i < listed.size(); ++i)
     {
-        ASSERT_EQ(records[i + 1].size(), 11u);
-        EXPECT_EQ(std::vector<std::string>(records[i + 1].end() - 2, records[i + 1].end()),
+        ASSERT_EQ(records[i + 1].size(), 13u);
+        EXPECT_EQ(std::vector<std::string>(records[i + 1].end() - 4, records[i + 1].end()),
                   words[i]);
     }
 
@@ -290,10 +298,18 @@ TEST(DeviceFormats, ListedCsvAndTableSayTheSameInWords)
         lines.push_back(table.substr(start, end - start));
     ASSERT_EQ(lines.size(), 4u);
     // The words column is as wide as its longest cell, 33 letters, and two blanks apart.
-    EXPECT_TRUE(lines[0].ends_with("Conflicts With" + std::string(21, ' ') + "On Local Network"))
+    EXPECT_NE(lines[0].find("Conflicts With" + std::string(21, ' ') +
+                            "On Local Network  Answering  Last Answer"),
+              std::string::npos)
         << table;
-    EXPECT_TRUE(lines[1].ends_with("same address as 02:\\x01:02" + std::string(9, ' ') + "yes"))
+    EXPECT_NE(lines[1].find("same address as 02:\\x01:02" + std::string(9, ' ') + "yes" +
+                            std::string(15, ' ') + "yes" + std::string(8, ' ') +
+                            "2026-12-18T04:50:01.123Z"),
+              std::string::npos)
         << table;
-    EXPECT_TRUE(lines[2].ends_with("same address as 02:00:00:00:00:01  yes")) << lines[2];
-    EXPECT_TRUE(lines[3].ends_with("no")) << lines[3];
+    EXPECT_NE(lines[2].find("same address as 02:00:00:00:00:01  yes" + std::string(15, ' ') + "no" +
+                            std::string(9, ' ') + "2026-12-18T04:49:01.123Z"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[3].find("no" + std::string(16, ' ') + "yes"), std::string::npos) << lines[3];
 }
