@@ -529,7 +529,8 @@ public:
 class SearchLoop : public CSearchFixture
 {
 protected:
-    SearchLoopEnd Run(int cycles)
+    // The standard mode on the fixture's port, until the end of cycle `cycles` (0: never).
+    SearchLoopParameters Parameters(int cycles)
     {
         SearchLoopParameters parameters;
         parameters.port = m_nPort;
@@ -537,9 +538,11 @@ protected:
         parameters.destination = [this](std::int32_t attempt)
         { return GetSearchAddress(attempt, m_pState->Plan()); };
         parameters.stop = [cycles](const SearchCycleReport& report)
-        { return report.cycle >= cycles; };
-        return RunSearchLoop(parameters, m_List, m_Events);
+        { return cycles > 0 && report.cycle >= cycles; };
+        return parameters;
     }
+
+    SearchLoopEnd Run(int cycles) { return RunSearchLoop(Parameters(cycles), m_List, m_Events); }
 
     CDeviceList m_List;
     CRecordingEvents m_Events;
@@ -626,12 +629,7 @@ TEST_F(SearchLoop, StopRequestEndsACycleThatRepliesKeepOpen)
     CFakeDevice& device = Device(ANY, Always(MakeReply(0x0A4D0041, "02:00:00:00:00:41", "Busy")));
     CDatagramStream stream(device, {MakeReply(0x0A4D0041, "02:00:00:00:00:41", "Busy")});
     int asked = 0;
-    SearchLoopParameters parameters;
-    parameters.port = m_nPort;
-    parameters.mode = [] { return BROADCAST_STANDARD; };
-    parameters.destination = [this](std::int32_t attempt)
-    { return GetSearchAddress(attempt, m_pState->Plan()); };
-    parameters.stop = [](const SearchCycleReport&) { return false; };
+    SearchLoopParameters parameters = Parameters(0);
     // Asked again after each reply: the third time, the user has clicked Stop.
     parameters.stopRequested = [&asked] { return ++asked >= 3; };
 
@@ -649,12 +647,7 @@ TEST_F(SearchLoop, AnAllocationThatFailsEndsTheSearchAsOutOfMemory)
 {
     Device(ANY, Always(MakeReply(0x0A4D0042, "02:00:00:00:00:42", "Kept")));
     m_Hosts.FailNextRead();
-    SearchLoopParameters parameters;
-    parameters.port = m_nPort;
-    parameters.mode = [] { return BROADCAST_STANDARD; };
-    parameters.destination = [this](std::int32_t attempt)
-    { return GetSearchAddress(attempt, m_pState->Plan()); };
-    parameters.stop = [](const SearchCycleReport&) { return false; };
+    SearchLoopParameters parameters = Parameters(0);
     auto source = m_Hosts.Source();
     parameters.hostNetworks = [&source] { return CHostNetworks(source()); };
 
