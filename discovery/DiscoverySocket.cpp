@@ -77,6 +77,10 @@ int CDiscoverySocket::WaitAndRead()
 
 void CDiscoverySocket::TakeWaitingDatagrams()
 {
+    // Oversized junk takes no room in the queue, so a stream of it is cut into rounds: the
+    // caller's deadline is looked at between them.
+    constexpr int OVERSIZED_A_ROUND = 256;
+    int oversized = 0;
     while (!m_Queue.IsFull())
     {
         ReceivedDatagram& slot = m_Queue.Tail();
@@ -87,6 +91,8 @@ void CDiscoverySocket::TakeWaitingDatagrams()
         if (slot.length == platform::OVERSIZED_DATAGRAM)
         {
             ++m_nPassedOver; // junk: the system has dropped it whole, and the socket is fine
+            if (++oversized == OVERSIZED_A_ROUND)
+                return;
             continue;
         }
         m_Queue.Commit();
@@ -146,6 +152,9 @@ int CDiscoverySocket::Receive(Device_Description& record)
             return 1;
         }
         ++m_nPassedOver;
+        // Junk queued faster than it is read would otherwise keep the wait open for ever.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return 0;
     }
 }
 
