@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -263,7 +264,7 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressReplacesItsOldEntryInTheSameCycl
     EXPECT_EQ(m_pWindow->Snapshot().Count("ResetDeviceLines"), 2) << "settled";
 }
 
-TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh)
+TEST_F(SearchWorker, StopWhileCollectingEndsTheCycleAndStartBeginsAfresh)
 {
     Device(ANY, Always(MakeReply(0x0A4D0028, "02:00:00:00:00:28", "Only")));
     CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
@@ -284,7 +285,6 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     const auto ended = Clock::now();
     ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
     EXPECT_FALSE(m_pState->Session().IsSearchRunning());
-    EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
     EXPECT_LT(ended - clicked, 4s);
     auto log = m_pWindow->Log();
     const auto stopped = m_pWindow->Snapshot();
@@ -434,13 +434,15 @@ TEST_P(SearchWorkerStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
     m_pState->OnInitDialog();
     ASSERT_TRUE(m_pWindow->WaitForText(IDC_DETAILS_CAPTION, "Device Details:  Only", 5s));
     CDatagramStream stream(device, GetParam().datagrams());
+    for (int waited = 0; stream.Sent() == 0 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(5ms);
 
     m_pState->Session().OnSearchButtonClicked();
     // Generous: the stream runs for 30 s, and a stop that waits for its end fails here.
     ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 20s));
     EXPECT_FALSE(stream.RanOut()) << "the search ended only because the stream did";
+    EXPECT_GT(stream.Sent(), 0) << "the stream ran when Stop was clicked";
     stream.Stop();
-    EXPECT_GT(stream.Sent(), 0);
     ASSERT_TRUE(m_pState->Workers().WaitForAll(4s));
 
     const auto shown = m_pWindow->Snapshot();
