@@ -250,7 +250,7 @@ TEST_F(ParvexWindow, ListsTheDevicesAndShowsTheDetailsOfTheLineClicked)
     EXPECT_EQ(LineCount(m_hList), 3) << "known devices are listed once";
 }
 
-// Stop while the search's socket never rests: a minute of junk, or of device replies, from the
+// Stop while the search's socket never rests: 25 s of junk, or of device replies, from the
 // simulator's flood. The search ends with "Device Search Stopped by User" while the stream
 // still runs, and Start works again.
 struct StopStreamRow
@@ -272,8 +272,8 @@ TEST_P(ParvexWindowStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
         [&] { return m_Sim.WaitForFloodSummary(0ms).find("flooding") != std::string::npos; }));
 
     ClickButton(m_hMain, IDC_SEARCH_BUTTON);
-    // Generous: the stream runs for a minute, and a stop that waits for its end fails here.
-    ASSERT_TRUE(WaitForStatus(SEARCH_TEXT_STOPPED, 30s)) << Status();
+    // Generous: the stream runs for 25 s, and a stop that waits for its end fails here.
+    ASSERT_TRUE(WaitForStatus(SEARCH_TEXT_STOPPED, 15s)) << Status();
     EXPECT_EQ(m_Sim.WaitForFloodSummary(0ms).find("over after"), std::string::npos)
         << "the search ended only because the stream did";
     EXPECT_EQ(ItemText(m_hMain, IDC_SEARCH_BUTTON), SEARCH_BUTTON_START);
@@ -282,15 +282,17 @@ TEST_P(ParvexWindowStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
     const std::size_t searches = Logged("search");
     ClickButton(m_hMain, IDC_SEARCH_BUTTON);
     EXPECT_TRUE(WaitUntil([&] { return Logged("search") > searches; })) << "Start works again";
+    // A flooding simulator under wine lets go of the discovery port late; the next test needs it.
+    EXPECT_NE(m_Sim.WaitForFloodSummary(40s).find("over after"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ParvexWindowStopUnderStream,
     ::testing::Values(
         StopStreamRow{"junk",
-                      {"--flood", "1000", "--flood-seconds", "60", "--flood-junk", "100",
+                      {"--flood", "1000", "--flood-seconds", "25", "--flood-junk", "100",
                        "--flood-junk-kinds", "random,truncated,oversized,untagged"}},
-        StopStreamRow{"replies", {"--flood", "200", "--flood-seconds", "60", "--flood-junk", "0"}}),
+        StopStreamRow{"replies", {"--flood", "200", "--flood-seconds", "25", "--flood-junk", "0"}}),
     RowName{});
 
 TEST_F(ParvexWindow, SearchButtonStopsAndStartsTheSearch)
