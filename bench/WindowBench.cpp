@@ -8,6 +8,8 @@
 //                                             closing mid-search to the end of the process
 //   parvex_bench_window flood RATE [SECONDS]  one search cycle under a flood of made-up devices
 //                                             and junk (30 %) from the simulator, 10 s default
+//   parvex_bench_window stop ROUNDS           a click on Stop to "Device Search Stopped by User",
+//                                             on a quiet network, under junk and under replies
 //
 // The close measurement runs the program's own start and exit (CParvexApp::Run) in a child
 // process pointed at the default port, with a simulator there. At a random moment the child
@@ -218,6 +220,80 @@ int Flood(int argc, char** argv, int rate, int seconds)
     return 0;
 }
 
+// The time from a click on "Stop Search" to "Device Search Stopped by User", `rounds` windows
+// for each stream: none, a minute of junk, a minute of new devices' replies. Each click comes
+// at a random moment of the cycle after the site is listed.
+int Stop(int argc, char** argv, int rounds, unsigned seed)
+{
+    struct Stream
+    {
+        const char* name;
+        std::vector<std::string> flood;
+    };
+    const Stream streams[] = {
+        {"quiet network", {}},
+        {"junk stream 2000/s",
+         {"--flood", "2000", "--flood-junk", "100", "--flood-junk-kinds",
+          "random,truncated,oversized,untagged"}},
+        {"reply stream 300/s", {"--flood", "300", "--flood-junk", "0"}},
+    };
+    UseOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    std::mt19937 random(seed);
+    for (const Stream& stream : streams)
+    {
+        std::vector<std::string> arguments = {"--count", "3"};
+        if (!stream.flood.empty())
+        {
+            arguments.insert(arguments.end(), stream.flood.begin(), stream.flood.end());
+            arguments.insert(arguments.end(), {"--flood-seconds", "60", "--flood-times", "100"});
+        }
+        CSimulator sim;
+        if (!sim.Start(arguments))
+        {
+            std::printf("| window | %-20s | simulator failed: %s |\n", stream.name,
+                        sim.Error().c_str());
+            continue;
+        }
+        std::vector<double> took;
+        for (int round = 0; round < rounds; ++round)
+        {
+            CParvexDlg::Network network;
+            network.nDiscoveryPort = sim.Port();
+            CParvexDlg dlg(network);
+            const auto state = dlg.State();
+            Clock::time_point stoppedAt{};
+            QObject::connect(dlg.Item<QLineEdit>(IDC_STATUS), &QLineEdit::textChanged,
+                             [&](const QString& text)
+                             {
+                                 if (text == SEARCH_TEXT_STOPPED)
+                                     stoppedAt = Clock::now();
+                             });
+            dlg.show();
+            auto* list = dlg.Item<QListWidget>(IDC_DEVICE_LIST);
+            if (ServeUntil([&] { return list->count() >= 3; }, 10s))
+            {
+                Serve(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1900)(random)));
+                const auto clicked = Clock::now();
+                dlg.Presenter().OnSearchButtonClicked();
+                if (ServeUntil([&] { return stoppedAt != Clock::time_point{}; }, 60s))
+                    took.push_back(Ms(stoppedAt - clicked));
+            }
+            dlg.reject();
+            state->Workers().WaitForAll(5s);
+        }
+        std::sort(took.begin(), took.end());
+        if (took.empty())
+            std::printf("| window | %-20s | 0 of %2d | not measured |\n", stream.name, rounds);
+        else
+            std::printf("| window | %-20s | %2zu of %2d | %8.1f ms | %8.1f ms | %8.1f ms |\n",
+                        stream.name, took.size(), rounds, took.front(), took[(took.size() - 1) / 2],
+                        took.back());
+    }
+    return 0;
+}
+
 int Idle(int argc, char** argv, int seconds, bool noNetwork)
 {
     // The whole process moves into an empty namespace before any thread starts, so the
@@ -367,7 +443,7 @@ int Close(int rounds, unsigned seed)
 int Usage()
 {
     std::fprintf(stderr, "usage: parvex_bench_window burst N | idle SECONDS [--no-network] | "
-                         "close ROUNDS [--seed S] | flood RATE [SECONDS]\n");
+                         "close ROUNDS [--seed S] | flood RATE [SECONDS] | stop ROUNDS\n");
     return 2;
 }
 } // namespace
@@ -393,6 +469,8 @@ int main(int argc, char** argv)
         return Idle(argc, argv, number, argc > 3 && std::strcmp(argv[3], "--no-network") == 0);
     if (mode == "flood")
         return Flood(argc, argv, number, argc > 3 ? std::max(1, std::atoi(argv[3])) : 10);
+    if (mode == "stop")
+        return Stop(argc, argv, number, std::random_device{}());
     if (mode == "close")
     {
         const unsigned seed = argc > 4 && std::strcmp(argv[3], "--seed") == 0

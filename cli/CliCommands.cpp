@@ -77,6 +77,7 @@ public:
             what += ", but reading the replies failed";
             break;
         case SearchCycleEnd::Quiet:
+        case SearchCycleEnd::Stopped:
             break;
         }
         if (report.newConflicts > 0)
@@ -192,7 +193,18 @@ int RunSearch(const CliSettings& settings, std::optional<int> cycles, OutputForm
     parameters.hostNetworks = [] { return CHostNetworks(platform::GetHostAddresses()); };
     CAnswerTracker answers;
     parameters.answers = &answers;
-    RunSearchLoop(parameters, list, progress);
+    const SearchLoopEnd end = RunSearchLoop(parameters, list, progress);
+    if (end == SearchLoopEnd::OutOfMemory || end == SearchLoopEnd::Failed)
+    {
+        // What was listed may lack what the failed cycle brought, so no list is printed.
+        const std::string why =
+            end == SearchLoopEnd::OutOfMemory ? "the PC ran out of memory" : "an unexpected error";
+        return SayOutcome(settings.bQuiet,
+                          "search stopped in cycle " + std::to_string(progress.Completed() + 1) +
+                              ": " + why + "; no list is printed",
+                          EXIT_SEARCH_FAILED,
+                          end == SearchLoopEnd::OutOfMemory ? "out of memory" : "search failed");
+    }
 
     auto devices = list.SnapshotListed();
     for (ListedDevice& listed : devices)

@@ -29,6 +29,8 @@ constexpr int EXIT_FOUND = 0; // a device was found / the reset went out / locat
 // No device answered, or the request was refused, could not be sent or was not answered.
 constexpr int EXIT_NOT_FOUND = 1;
 constexpr int EXIT_USAGE = 2; // the command line itself
+// The search could not go on: the PC ran out of memory, or an unexpected error.
+constexpr int EXIT_SEARCH_FAILED = 3;
 
 // Strict dotted IPv4: four decimal numbers 0-255.
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);

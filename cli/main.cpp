@@ -164,7 +164,20 @@ int RunCommandLine(int argc, char** argv)
         return EXIT_USAGE;
 
     if (search->parsed())
-        return RunSearch(*settings, cycles, FORMATS.at(format));
+    {
+        try
+        {
+            return RunSearch(*settings, cycles, FORMATS.at(format));
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The search itself says so; this is the list's writing, with nothing to spare.
+            std::fputs("\nparvex-cli: the PC ran out of memory while writing the list; exit "
+                       "status 3 (out of memory)\n",
+                       stderr);
+            return EXIT_SEARCH_FAILED;
+        }
+    }
     if (watch->parsed())
     {
         const bool table =

@@ -77,6 +77,10 @@ int CDiscoverySocket::WaitAndRead()
 
 void CDiscoverySocket::TakeWaitingDatagrams()
 {
+    // Oversized junk takes no room in the queue, so a stream of it is cut into rounds: the
+    // caller's deadline is looked at between them.
+    constexpr int OVERSIZED_A_ROUND = 256;
+    int oversized = 0;
     while (!m_Queue.IsFull())
     {
         ReceivedDatagram& slot = m_Queue.Tail();
@@ -84,19 +88,33 @@ void CDiscoverySocket::TakeWaitingDatagrams()
             platform::ReceiveWaitingDatagram(m_Socket, slot.bytes.data(), DISCOVERY_PACKET_SIZE);
         if (slot.length == platform::NOTHING_WAITING)
             return;
+        if (slot.length == platform::OVERSIZED_DATAGRAM)
+        {
+            ++m_nPassedOver; // junk: the system has dropped it whole, and the socket is fine
+            if (++oversized == OVERSIZED_A_ROUND)
+                return;
+            continue;
+        }
         m_Queue.Commit();
         if (slot.length < 0)
             return; // the caller sees the failure after every datagram read before it
     }
 }
 
-int CDiscoverySocket::NextDatagram()
+int CDiscoverySocket::NextDatagram(std::chrono::steady_clock::time_point deadline)
 {
     for (;;)
     {
         TakeWaitingDatagrams();
         if (!m_Queue.IsEmpty())
             return 1;
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return 0;
+        m_Timeout.seconds = static_cast<int>(left / 1000000);
+        m_Timeout.microseconds = static_cast<int>(left % 1000000);
         const int ready =
             platform::WaitReadable(m_Socket, m_Timeout.seconds, m_Timeout.microseconds);
         if (ready <= 0)
@@ -108,12 +126,13 @@ int CDiscoverySocket::Receive(Device_Description& record)
 {
     if (m_bClosed || m_Socket == platform::NO_SOCKET)
         return -1;
+    // One deadline for the whole call: what is passed over takes from it, never adds to it.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(REPLY_WAIT_SECONDS);
+    m_bArmed = false;
     for (;;)
     {
-        // Every wait gets the whole 2 seconds, counted from its own start.
-        m_Timeout = Timeout{};
-        m_bArmed = false;
-        const int result = NextDatagram();
+        const int result = NextDatagram(deadline);
         if (result != 1)
             return result;
         const ReceivedDatagram& datagram = m_Queue.Front();
@@ -133,6 +152,9 @@ int CDiscoverySocket::Receive(Device_Description& record)
             return 1;
         }
         ++m_nPassedOver;
+        // Junk queued faster than it is read would otherwise keep the wait open for ever.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return 0;
     }
 }
 

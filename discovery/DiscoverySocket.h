@@ -6,6 +6,7 @@
 #include "platform/SocketLibrary.h"
 #include "platform/UdpSocket.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,10 +29,12 @@ public:
 
     bool SendSearch(std::uint32_t address);
 
-    // 1: a whole reply was read into `record`; 0: no reply came within 2 seconds;
-    // -1: the channel, the wait or the read failed (a datagram over 512 bytes is a failed read).
-    // A datagram that lacks any of the eight elements is passed over: the wait starts afresh
-    // and `record` is not touched, so a record never mixes the values of two replies.
+    // 1: a whole reply was read into `record`; 0: no reply came within 2 seconds of the call;
+    // -1: the channel, the wait or the read failed.
+    // A datagram that is no reply (one that lacks any of the eight elements, or one longer
+    // than 512 bytes) is passed over without ending or restarting the wait, so a stream of
+    // them cannot hold the call open; `record` is not touched, so a record never mixes the
+    // values of two replies.
     // Each call first takes every datagram the system holds into the channel's own queue, so
     // a caller that is slow between calls loses no reply of a burst; the order stays the
     // order of arrival, a failed read included.
@@ -64,7 +67,7 @@ private:
     bool SendRequest(const DiscoveryPacket& request);
     int WaitAndRead();
     void TakeWaitingDatagrams();
-    int NextDatagram();
+    int NextDatagram(std::chrono::steady_clock::time_point deadline);
 
     struct Timeout
     {

@@ -33,8 +33,9 @@ int SendDatagram(SocketHandle socket, const void* data, int length, std::uint32_
 // Waits until the socket can be read: 1 ready, 0 timed out, -1 failed.
 int WaitReadable(SocketHandle socket, int seconds, int microseconds);
 
-// Reads one datagram. Returns its length, or -1 on failure or when it was longer than `room`
-// (the truncated rest would otherwise be lost silently).
+// Reads one datagram. Returns its length; OVERSIZED_DATAGRAM when it was longer than `room`
+// (it is consumed whole, and the socket stays good); -1 when the read failed.
+constexpr int OVERSIZED_DATAGRAM = -3;
 int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* fromAddress,
                     std::uint16_t* fromPort);
 

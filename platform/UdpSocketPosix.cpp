@@ -101,7 +101,9 @@ int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* 
 {
     sockaddr_in from{};
     const ssize_t length = ReceiveFrom(socket, buffer, room, 0, &from);
-    if (length < 0 || length > room)
+    if (length > room)
+        return OVERSIZED_DATAGRAM;
+    if (length < 0)
         return -1;
     if (fromAddress)
         *fromAddress = ntohl(from.sin_addr.s_addr);
@@ -116,7 +118,9 @@ int ReceiveWaitingDatagram(SocketHandle socket, void* buffer, int room)
     const ssize_t length = ReceiveFrom(socket, buffer, room, MSG_DONTWAIT, &from);
     if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return NOTHING_WAITING;
-    if (length < 0 || length > room)
+    if (length > room)
+        return OVERSIZED_DATAGRAM;
+    if (length < 0)
         return -1;
     return static_cast<int>(length);
 }

@@ -94,11 +94,11 @@ int ReceiveDatagram(SocketHandle socket, void* buffer, int room, std::uint32_t* 
 {
     sockaddr_in from{};
     int fromLength = sizeof from;
-    // A datagram longer than `room` fails here with WSAEMSGSIZE, which is what we want.
+    // A datagram longer than `room` fails here with WSAEMSGSIZE; its rest is discarded.
     const int length = ::recvfrom(Native(socket), static_cast<char*>(buffer), room, 0,
                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (length == SOCKET_ERROR)
-        return -1;
+        return ::WSAGetLastError() == WSAEMSGSIZE ? OVERSIZED_DATAGRAM : -1;
     if (fromAddress)
         *fromAddress = ntohl(from.sin_addr.s_addr);
     if (fromPort)

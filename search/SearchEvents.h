@@ -10,9 +10,10 @@
 // How a search cycle ended.
 enum class SearchCycleEnd
 {
-    Quiet,        // a reply wait passed without a reply
-    SendFailed,   // the request did not go out; the loop paused
-    ReceiveFailed // waiting for or reading a reply failed; the loop paused
+    Quiet,         // a reply wait passed without a reply
+    SendFailed,    // the request did not go out; the loop paused
+    ReceiveFailed, // waiting for or reading a reply failed; the loop paused
+    Stopped        // a stop request came while replies still came; the search ends with it
 };
 
 // The facts of one search cycle, as values.

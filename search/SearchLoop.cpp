@@ -3,6 +3,9 @@
 #include "discovery/DiscoverySocket.h"
 #include "search/BusyWait.h"
 
+#include <exception>
+#include <new>
+
 namespace
 {
 class CSearchLoop
@@ -52,7 +55,8 @@ public:
                 return SearchLoopEnd::Closed;
             report.devicesListed = static_cast<std::int32_t>(m_List.Size());
             m_Events.OnCycleEnded(report);
-            if (m_Parameters.stop && m_Parameters.stop(report))
+            if (report.end == SearchCycleEnd::Stopped ||
+                (m_Parameters.stop && m_Parameters.stop(report)))
                 return SearchLoopEnd::Stopped;
         }
     }
@@ -73,11 +77,17 @@ private:
         BusyWait(SEARCH_RETRY_PAUSE_MS, m_Closing);
     }
 
-    // One cycle's replies, until a wait passes without one or the channel fails.
+    // One cycle's replies, until 2 s pass without a device's reply, the channel fails or a stop
+    // is asked for. Each wait runs from the last device reply, so junk does not stretch it.
     void CollectReplies(SearchCycleReport& report)
     {
-        for (;;)
+        for (bool first = true;; first = false)
         {
+            if (!first && m_Parameters.stopRequested && m_Parameters.stopRequested())
+            {
+                report.end = SearchCycleEnd::Stopped;
+                return;
+            }
             const int received = m_Channel.Receive(m_CurrentDevice);
             if (m_Closing.IsRaised() || received == 0)
                 return;
@@ -137,5 +147,16 @@ private:
 SearchLoopEnd RunSearchLoop(const SearchLoopParameters& parameters, CDeviceList& list,
                             CSearchEvents& events)
 {
-    return CSearchLoop(parameters, list, events).Run();
+    try
+    {
+        return CSearchLoop(parameters, list, events).Run();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return SearchLoopEnd::OutOfMemory;
+    }
+    catch (const std::exception&)
+    {
+        return SearchLoopEnd::Failed;
+    }
 }

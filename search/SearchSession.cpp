@@ -7,6 +7,7 @@
 #include "search/SearchWorker.h"
 #include "search/WindowOperations.h"
 
+#include <exception>
 #include <utility>
 
 CSearchSession::CSearchSession(CWindowOperations& window, std::size_t maxListedDevices)
@@ -106,20 +107,36 @@ void CSearchSession::RunSearchWorker(CBroadcastPlan& plan, std::uint16_t port,
     parameters.destination = [&plan](std::int32_t attempt)
     { return GetSearchAddress(attempt, plan); };
     parameters.stop = [this](const SearchCycleReport&) { return GetStopSearch(); };
+    parameters.stopRequested = [this] { return GetStopSearch(); };
     parameters.hostNetworks = [this] { return ReadHostNetworks(); };
     parameters.closing = &m_Workers.Closing();
     parameters.answers = &m_Answers;
-    if (RunSearchLoop(parameters, m_DeviceList, events) == SearchLoopEnd::Stopped)
-    {
-        // The button offers a start from the moment its label is written.
-        {
-            std::lock_guard lock(m_SearchEndLock);
-            m_bStartOffered = true;
-        }
-        m_Window.SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
-        m_Window.SetDlgItemText(IDC_STATUS, SEARCH_TEXT_STOPPED);
-    }
+    const SearchLoopEnd end = RunSearchLoop(parameters, m_DeviceList, events);
+    if (end != SearchLoopEnd::Closed && !m_Workers.Closing().IsRaised())
+        OfferStart(end == SearchLoopEnd::Stopped       ? SEARCH_TEXT_STOPPED
+                   : end == SearchLoopEnd::OutOfMemory ? SEARCH_TEXT_OUT_OF_MEMORY
+                                                       : SEARCH_TEXT_FAILED);
     SearchWorkerEnding();
+}
+
+void CSearchSession::OfferStart(const char* status)
+{
+    // A search that failed ends as a stopped one does, so the button starts the next.
+    m_bStopSearch = true;
+    // The button offers a start from the moment its label is written.
+    {
+        std::lock_guard lock(m_SearchEndLock);
+        m_bStartOffered = true;
+    }
+    try
+    {
+        m_Window.SetDlgItemText(IDC_SEARCH_BUTTON, SEARCH_BUTTON_START);
+        m_Window.SetDlgItemText(IDC_STATUS, status);
+    }
+    catch (const std::exception&)
+    {
+        // Still short of memory: the worker must end all the same, or no start could follow.
+    }
 }
 
 void CSearchSession::SearchWorkerEnding()

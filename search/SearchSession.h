@@ -55,7 +55,8 @@ public:
     bool IsSearchRunning() const;
     // The search worker's whole run on the calling thread: the search loop on the device list
     // with the destinations of `plan` and port `port`, reported to `events`, then the end of
-    // the search.
+    // the search. A stop is obeyed within 2 s whatever arrives; a search that runs out of
+    // memory says so and ends as a stopped one, ready for the next start.
     void RunSearchWorker(CBroadcastPlan& plan, std::uint16_t port, CSearchEvents& events);
 
     // Raises the close signal and refuses every later start. Never waits for a worker.
@@ -63,6 +64,8 @@ public:
 
 private:
     bool StartSearch();
+    // The end of a search that did not close: the button offers a start, the status says why.
+    void OfferStart(const char* status);
     // The search worker's last step: frees the search, or hands it on to a start clicked
     // while the worker was leaving.
     void SearchWorkerEnding();

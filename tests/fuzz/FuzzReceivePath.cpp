@@ -93,11 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const int result = rig.channel->Receive(record);
         Check(result != 0, "the sentinel always arrives");
-        if (result == -1)
-        {
-            Check(input.size() > DISCOVERY_PACKET_SIZE, "only an oversized datagram fails a read");
-            continue;
-        }
+        Check(result != -1, "no datagram fails a read: an oversized one is passed over");
         if (record.macaddr == "end-of-input" && record.ipaddr == 0xFFFFFFFE)
             break;
         rig.list.MergeReply(record);

@@ -1,6 +1,7 @@
 // The command line's search under a flood from the simulator: it keeps working, ends its
 // cycles, says how each went, and lists no more than the device list's cap.
 
+#include "support/NamedRows.h"
 #include "support/SimulatorTest.h"
 #include "testkit/CliRun.h"
 
@@ -87,12 +88,23 @@ long long CountFlood(const std::vector<std::string>& ipaddrs)
                          [](const std::string& ip) { return ip.rfind("100.", 0) == 0; });
 }
 
-TEST_F(FloodCliTest, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
+// Each kind of junk is passed over: the flooded cycle reads the whole flood, and no datagram
+// counts as a failed read.
+struct JunkKindsRow
 {
-    // No oversized junk here: the flooded cycle reads the whole flood.
-    ASSERT_TRUE(
-        StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1", "--flood-junk",
-                        "30", "--flood-junk-kinds", "random,truncated,untagged"}));
+    const char* name;
+    const char* kinds;
+};
+using ::PrintTo;
+
+class FloodCliJunk : public FloodCliTest, public ::testing::WithParamInterface<JunkKindsRow>
+{
+};
+
+TEST_P(FloodCliJunk, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
+{
+    ASSERT_TRUE(StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1",
+                                "--flood-junk", "30", "--flood-junk-kinds", GetParam().kinds}));
     const FloodSearch run = Search(3);
 
     ASSERT_EQ(run.exitCode, 0);
@@ -122,22 +134,36 @@ TEST_F(FloodCliTest, ShortFloodOfDevicesAndJunkLeavesTheSearchWorking)
     EXPECT_LT(run.took, 20s) << "three cycles and a one-second flood";
 }
 
-TEST_F(FloodCliTest, OversizedJunkEndsTheFloodedCycleWithTheFailureTextAndTheSearchGoesOn)
+INSTANTIATE_TEST_SUITE_P(Kinds, FloodCliJunk,
+                         ::testing::Values(JunkKindsRow{"random_truncated_untagged",
+                                                        "random,truncated,untagged"},
+                                           JunkKindsRow{"oversized", "oversized"}),
+                         RowName{});
+
+TEST_F(FloodCliTest, OneCycleUnderAJunkStreamEndsAfterItsLastReplyWhileTheStreamGoesOn)
 {
-    // A datagram over 512 bytes is a failed read: the cycle ends with the failure text and its
-    // 5-second pause, and the flood goes to the next cycle's new socket while it lasts.
-    ASSERT_TRUE(StartSimulator({"--count", "3", "--flood", "20000", "--flood-seconds", "1",
-                                "--flood-junk", "30", "--flood-junk-kinds", "oversized"}));
-    const FloodSearch run = Search(2);
+    // Nothing but junk, of every kind, for a minute: the cycle ends 2 s after the site's
+    // replies all the same.
+    ASSERT_TRUE(
+        StartSimulator({"--count", "3", "--flood", "2000", "--flood-seconds", "60", "--flood-junk",
+                        "100", "--flood-junk-kinds", "random,truncated,oversized,untagged"}));
+    const FloodSearch run = Search(1);
+    const std::string simulator = m_Sim.WaitForFloodSummary(0ms);
 
     ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(simulator.find("over after"), std::string::npos)
+        << "the search ended only because the stream did";
+    EXPECT_NE(simulator.find("flooding"), std::string::npos) << "the stream had begun";
     EXPECT_EQ(CountSite(run.ipaddrs), 3);
-    EXPECT_LT(CountFlood(run.ipaddrs), 100) << "each read stops at the first oversized one";
-    EXPECT_GE(CountContaining(run.statuses, READ_FAILED), 1);
-    ASSERT_FALSE(run.statuses.empty());
-    EXPECT_EQ(run.statuses.back().rfind("parvex-cli: search ended after 2 cycles: ", 0), 0u)
+    EXPECT_EQ(run.ipaddrs.size(), 3u) << "junk lists nothing";
+    EXPECT_EQ(CountContaining(run.statuses, READ_FAILED), 0);
+    ASSERT_EQ(run.statuses.size(), 2u) << "the cycle's line and the summary";
+    EXPECT_EQ(run.statuses.front().rfind("parvex-cli: cycle 1 of 1: searched 255.255.255.255;", 0),
+              0u)
+        << run.statuses.front();
+    EXPECT_EQ(
+        run.statuses.back().rfind("parvex-cli: search ended after 1 cycle: 3 devices found", 0), 0u)
         << run.statuses.back();
-    EXPECT_EQ(m_Sim.Log().WaitForLines(2, 2s).size(), 2u);
 }
 
 TEST_F(FloodCliTest, FloodPastTheCapListsExactlyTheCapAndSaysSo)

@@ -36,9 +36,18 @@ ldd "$cli" 2>/dev/null | grep -qE 'lib(a|t|ub)san' && sanitized=yes
 
 SUMMARY='search ended after 1 cycle'
 NO_MEMORY='parvex-cli: out of memory: the system gave no more memory, so parvex-cli stopped'
+# Memory that runs out during the search ends it with its own words and status 3; elsewhere
+# the program as a whole says so with status 1.
+SEARCH_NO_MEMORY='the PC ran out of memory'
+
+said_summary() { [ $status -eq 0 ] && grep -qF "$SUMMARY" <<<"$said"; }
+said_no_memory() {
+    { [ $status -eq 1 ] && grep -qF "$NO_MEMORY" <<<"$said"; } ||
+        { [ $status -eq 3 ] && grep -qF "$SEARCH_NO_MEMORY" <<<"$said"; }
+}
 
 failed=0
-# name | ulimit option | what it must end with: summary (exit 0), memory (exit 1), either.
+# name | ulimit option | what it must end with: summary (exit 0), memory (exit 1 or 3), either.
 # "-n +K": K descriptors beyond the highest one the program inherits.
 rows=(
     "one descriptor to spare|-n +1|summary"
@@ -64,12 +73,9 @@ for row in "${rows[@]}"; do
     said=$(cat "$work/err")
     ok=yes
     case $outcome in
-    summary) [ $status -eq 0 ] && grep -qF "$SUMMARY" <<<"$said" || ok=no ;;
-    memory) [ $status -eq 1 ] && grep -qF "$NO_MEMORY" <<<"$said" || ok=no ;;
-    either)
-        { [ $status -eq 0 ] && grep -qF "$SUMMARY" <<<"$said"; } ||
-            { [ $status -eq 1 ] && grep -qF "$NO_MEMORY" <<<"$said"; } || ok=no
-        ;;
+    summary) said_summary || ok=no ;;
+    memory) said_no_memory || ok=no ;;
+    either) said_summary || said_no_memory || ok=no ;;
     esac
     if grep -qE 'terminate called|Sanitizer|runtime error|Aborted|core dumped' <<<"$said"; then
         ok=no

@@ -246,14 +246,15 @@ INSTANTIATE_TEST_SUITE_P(Sites, SimDuplicateAddressTest,
                                            DuplicateRow{"SingleDeviceGetsATwin", "1", 2}),
                          RowName{});
 
-TEST_F(SimSearchTest, OversizedReplyIsAFailedReceiveForTheChannel)
+TEST_F(SimSearchTest, OversizedReplyIsPassedOverByTheChannel)
 {
     ASSERT_TRUE(StartSimulator({"--count", "1", "--fault", "oversize"}));
     CDiscoverySocket channel(m_Sim.Port());
     ASSERT_TRUE(channel.SendSearch(ALL_ONES));
     Device_Description record;
-    EXPECT_EQ(channel.Receive(record), -1);
+    EXPECT_EQ(channel.Receive(record), 0) << "junk, not a failed read";
     EXPECT_EQ(record, Device_Description{});
+    EXPECT_EQ(channel.PassedOverCount(), 1);
 }
 
 TEST_F(SimSearchTest, LargeBurstOfRepliesArrivesWhole)

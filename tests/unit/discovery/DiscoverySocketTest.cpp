@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -153,7 +154,7 @@ TEST_F(DiscoverySocketTest, ReplyTextNeverIncludesAnEarlierDatagramsTail)
     EXPECT_EQ(record.sn, "SN1");
 }
 
-TEST_F(DiscoverySocketTest, OversizedDatagramIsAFailedReceiveInItsPlace)
+TEST_F(DiscoverySocketTest, OversizedDatagramIsPassedOverAsJunk)
 {
     ASSERT_TRUE(m_Channel.SendSearch(isolated::LOOPBACK));
     const auto request = m_Device.Receive(1s);
@@ -168,11 +169,55 @@ TEST_F(DiscoverySocketTest, OversizedDatagramIsAFailedReceiveInItsPlace)
     Device_Description record;
     ASSERT_EQ(m_Channel.Receive(record), 1);
     EXPECT_EQ(record.macaddr, "m1");
-    EXPECT_EQ(m_Channel.Receive(record), -1) << "the failure comes after the reply before it";
-    EXPECT_EQ(record.macaddr, "m1") << "an oversized datagram is not parsed";
-    ASSERT_EQ(m_Channel.Receive(record), 1);
-    EXPECT_EQ(record.macaddr, "m3");
+    ASSERT_EQ(m_Channel.Receive(record), 1) << "not a failed read: the socket is fine";
+    EXPECT_EQ(record.macaddr, "m3") << "an oversized datagram is not parsed";
+    EXPECT_EQ(m_Channel.PassedOverCount(), 1);
 }
+
+// A wait ends 2 s after the call whatever passes over meanwhile: junk that never pauses
+// cannot hold it open. The stream ends by itself after 30 s, so a wait that it held open
+// would end with it.
+struct JunkStreamRow
+{
+    const char* name;
+    std::size_t bytes;
+};
+
+class DiscoverySocketJunkStream : public DiscoverySocketTest,
+                                  public ::testing::WithParamInterface<JunkStreamRow>
+{
+};
+
+TEST_P(DiscoverySocketJunkStream, WaitEndsWithoutAReplyWhileTheJunkGoesOn)
+{
+    ASSERT_TRUE(m_Channel.SendSearch(isolated::LOOPBACK));
+    const auto request = m_Device.Receive(1s);
+    ASSERT_TRUE(request);
+    std::atomic<bool> stop{false};
+    auto stream = std::async(std::launch::async,
+                             [&]
+                             {
+                                 const std::string junk(GetParam().bytes, 'j');
+                                 const auto end = Clock::now() + 30s;
+                                 while (!stop && Clock::now() < end)
+                                 {
+                                     m_Device.Reply(*request, junk);
+                                     std::this_thread::sleep_for(5ms);
+                                 }
+                                 return !stop; // ran out
+                             });
+
+    Device_Description record;
+    EXPECT_EQ(m_Channel.Receive(record), 0);
+    stop = true;
+    EXPECT_FALSE(stream.get()) << "the wait ended only because the junk did";
+    EXPECT_GT(m_Channel.PassedOverCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DiscoverySocketJunkStream,
+                         ::testing::Values(JunkStreamRow{"short", 40},
+                                           JunkStreamRow{"oversized", 600}),
+                         RowName{});
 
 // A caller that takes a while over each reply (the window lays out a line per reply) must not
 // lose replies that come in the meantime. Each Receive takes every datagram the system holds

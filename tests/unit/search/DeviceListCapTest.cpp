@@ -192,8 +192,16 @@ TEST_F(CappedSearch, ConflictAtTheCapIsTurnedAwayLikeANewDeviceAndTheListStays)
 
 TEST_F(CappedSearch, DevicesTurnedAwayAfterAStopClickShowTheTextAndTheSearchStillEnds)
 {
-    // Replies come late enough for the stop click to land between a request and its replies.
-    Devices([](int) { return std::vector<std::string>{REPLY_1, REPLY_2, REPLY_3}; }, 500ms);
+    // Replies come late enough for the stop click to land between a request and its replies;
+    // the first reply after the click is a device turned away, and the stop is read after it.
+    Devices(
+        [](int request)
+        {
+            if (request == 0)
+                return std::vector<std::string>{REPLY_1, REPLY_2, REPLY_3};
+            return std::vector<std::string>{REPLY_3, REPLY_1, REPLY_2};
+        },
+        500ms);
     m_pState->OnInitDialog();
     ASSERT_TRUE(m_pWindow->WaitForCall(FULL, 1, 5s));
     ASSERT_TRUE(m_pWindow->WaitForCall(SEARCHING, 4, 5s)) << "the second request went out";

@@ -80,3 +80,50 @@ bool CFakeDevice::ReplyToLastRequester(const std::string& reply)
     }
     return m_Peer.Reply(last, reply);
 }
+
+CDatagramStream::CDatagramStream(CFakeDevice& device, std::vector<std::string> datagrams,
+                                 std::chrono::milliseconds interval, std::chrono::seconds bound)
+    : m_Device(device), m_Datagrams(std::move(datagrams)), m_Interval(interval), m_Bound(bound),
+      m_Thread([this] { Run(); })
+{
+}
+
+CDatagramStream::~CDatagramStream()
+{
+    Stop();
+}
+
+void CDatagramStream::Stop()
+{
+    m_bStop = true;
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void CDatagramStream::Run()
+{
+    const auto end = std::chrono::steady_clock::now() + m_Bound;
+    for (std::size_t next = 0; !m_bStop; std::this_thread::sleep_for(m_Interval))
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            m_bRanOut = true;
+            return;
+        }
+        // Before the first request there is nobody to send to.
+        if (m_Device.ReplyToLastRequester(m_Datagrams[next % m_Datagrams.size()]))
+        {
+            ++next;
+            ++m_nSent;
+        }
+    }
+}
+
+std::vector<std::string> JunkDatagrams()
+{
+    std::string untagged = MakeReply(0x0A4D0077, "02:00:00:00:00:77", "Untagged");
+    untagged.erase(untagged.find("<sn>"));
+    std::string oversized = MakeReply(0x0A4D0078, "02:00:00:00:00:78", "Oversized");
+    oversized.resize(600, 'x');
+    return {"\x01\x02 not a reply", untagged, oversized};
+}

@@ -50,3 +50,38 @@ private:
 
 // The 512-byte search request.
 bool IsSearchRequest(const std::vector<std::uint8_t>& bytes);
+
+// Sends `datagrams` in turn, one every `interval`, to whoever sent `device` its last search
+// request, from a thread of its own, as a misbehaving device or a flood keeps a search's socket
+// busy. It ends when destroyed or stopped, or by itself after `bound`, so a test never hangs.
+class CDatagramStream
+{
+public:
+    CDatagramStream(CFakeDevice& device, std::vector<std::string> datagrams,
+                    std::chrono::milliseconds interval = std::chrono::milliseconds(5),
+                    std::chrono::seconds bound = std::chrono::seconds(30));
+    ~CDatagramStream();
+    CDatagramStream(const CDatagramStream&) = delete;
+    CDatagramStream& operator=(const CDatagramStream&) = delete;
+
+    void Stop();
+    // It ended by its bound: whatever waited for it saw the stream end, not go on.
+    bool RanOut() const { return m_bRanOut; }
+    long Sent() const { return m_nSent; }
+
+private:
+    void Run();
+
+    CFakeDevice& m_Device;
+    const std::vector<std::string> m_Datagrams;
+    const std::chrono::milliseconds m_Interval;
+    const std::chrono::seconds m_Bound;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bRanOut{false};
+    std::atomic<long> m_nSent{0};
+    std::thread m_Thread;
+};
+
+// Junk of the kinds a search meets: random bytes, a reply that leaves out an element, and a
+// datagram longer than the 512-byte buffer.
+std::vector<std::string> JunkDatagrams();

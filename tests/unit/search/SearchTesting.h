@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MergeTesting.h"
+
 #include "discovery/DeviceDescription.h"
 #include "search/ParvexState.h"
 #include "support/TestDevices.h"
@@ -28,12 +30,17 @@ public:
     }
     int Calls() const { return m_nCalls; }
 
+    // The next read runs out of memory as it copies the addresses, on the reader's thread.
+    void FailNextRead() { m_bFailNextRead = true; }
+
     CSubnetRotation::HostAddressSource Source()
     {
         return [this]
         {
             ++m_nCalls;
             std::lock_guard lock(m_Lock);
+            if (m_bFailNextRead.exchange(false))
+                FailAllocation(1);
             return m_Addresses;
         };
     }
@@ -42,4 +49,5 @@ private:
     std::mutex m_Lock;
     std::vector<std::uint32_t> m_Addresses;
     std::atomic<int> m_nCalls{0};
+    std::atomic<bool> m_bFailNextRead{false};
 };

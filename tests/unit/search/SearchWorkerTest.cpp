@@ -9,6 +9,7 @@
 #include "search/SearchLoop.h"
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetworkTest.h"
+#include "support/NamedRows.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -269,7 +271,7 @@ TEST_F(SearchWorker, DeviceThatChangesItsAddressReplacesItsOldEntryInTheSameCycl
     EXPECT_EQ(m_pWindow->Snapshot().Count("ResetDeviceLines"), 2) << "settled";
 }
 
-TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh)
+TEST_F(SearchWorker, StopWhileCollectingEndsTheCycleAndStartBeginsAfresh)
 {
     Device(ANY, Always(MakeReply(0x0A4D0028, "02:00:00:00:00:28", "Only")));
     CFakeDevice& allOnes = Device(0xFFFFFFFF, {});
@@ -290,7 +292,6 @@ TEST_F(SearchWorker, StopWhileCollectingEndsAfterTheLastWaitAndStartBeginsAfresh
     const auto ended = Clock::now();
     ASSERT_TRUE(m_pState->Workers().WaitForAll(2s));
     EXPECT_FALSE(m_pState->Session().IsSearchRunning());
-    EXPECT_GE(ended - clicked, 1500ms) << "the cycle's last 2 s wait is not cut short";
     EXPECT_LT(ended - clicked, 4s);
     auto log = m_pWindow->Log();
     const auto stopped = m_pWindow->Snapshot();
@@ -415,6 +416,82 @@ TEST_F(SearchWorker, ModeChangedMidSearchAppliesFromTheNextCycleAtTheSameAttempt
                                         SEARCHING_CUSTOM, SEARCHING_CUSTOM}));
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Custom"});
 }
+
+// A stream that never pauses, of junk or of replies, while Stop is clicked.
+struct StopStreamRow
+{
+    const char* name;
+    std::vector<std::string> (*datagrams)();
+};
+using ::PrintTo;
+
+std::vector<std::string> RepliesOfTheListedDevice()
+{
+    return {MakeReply(0x0A4D0028, "02:00:00:00:00:28", "Only")};
+}
+
+class SearchWorkerStopUnderStream : public SearchWorker,
+                                    public ::testing::WithParamInterface<StopStreamRow>
+{
+};
+
+TEST_P(SearchWorkerStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
+{
+    CFakeDevice& device = Device(ANY, Always(MakeReply(0x0A4D0028, "02:00:00:00:00:28", "Only")));
+    m_pState->OnInitDialog();
+    ASSERT_TRUE(m_pWindow->WaitForText(IDC_DETAILS_CAPTION, "Device Details:  Only", 5s));
+    CDatagramStream stream(device, GetParam().datagrams());
+    for (int waited = 0; stream.Sent() == 0 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(5ms);
+
+    m_pState->Session().OnSearchButtonClicked();
+    // Generous: the stream runs for 30 s, and a stop that waits for its end fails here.
+    ASSERT_TRUE(m_pWindow->WaitForCall(STOPPED, 1, 20s));
+    EXPECT_FALSE(stream.RanOut()) << "the search ended only because the stream did";
+    EXPECT_GT(stream.Sent(), 0) << "the stream ran when Stop was clicked";
+    stream.Stop();
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(4s));
+
+    const auto shown = m_pWindow->Snapshot();
+    const auto statuses = StatusesShown(shown);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], ENDING);
+    EXPECT_EQ(statuses.back(), STOPPED);
+    EXPECT_EQ(shown.Count(NO_NETWORK), 0) << "no datagram counted as a failed read";
+    EXPECT_EQ(shown.Text(IDC_SEARCH_BUTTON), "Start Search");
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Only"});
+    EXPECT_EQ(m_pWatcher->Requests(), 1) << "the stop ended the first cycle";
+
+    m_pState->Session().OnSearchButtonClicked();
+    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Only", 2, 5s)) << "Start works again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SearchWorkerStopUnderStream,
+                         ::testing::Values(StopStreamRow{"junk", JunkDatagrams},
+                                           StopStreamRow{"replies", RepliesOfTheListedDevice}),
+                         RowName{});
+
+TEST_F(SearchWorker, RunningOutOfMemorySaysSoStopsAndStartWorksAgain)
+{
+    Device(ANY, Always(MakeReply(0x0A4D0029, "02:00:00:00:00:29", "Kept")));
+    // The search's first read of the computer's addresses (for the second cycle's subnet
+    // broadcast) runs out of memory.
+    m_Hosts.FailNextRead();
+    m_pState->OnInitDialog();
+
+    ASSERT_TRUE(
+        m_pWindow->WaitForText(IDC_STATUS, "PC Ran Out of Memory - Device Search Stopped", 10s));
+    ASSERT_TRUE(m_pState->Workers().WaitForAll(4s)) << "the worker ended instead of terminating";
+    EXPECT_FALSE(m_pState->Session().IsSearchRunning());
+    EXPECT_TRUE(m_pState->Session().GetStopSearch());
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Start Search");
+    EXPECT_EQ(m_pState->DeviceList().Size(), 1u) << "what was listed stays";
+    EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Kept"});
+
+    m_pState->Session().OnSearchButtonClicked();
+    ASSERT_TRUE(m_pWindow->WaitForCall("AddDeviceLine TSQ:  Kept", 2, 5s)) << "Start works again";
+    EXPECT_EQ(m_pWindow->Text(IDC_SEARCH_BUTTON), "Stop Search");
+}
 } // namespace
 
 namespace
@@ -461,7 +538,8 @@ public:
 class SearchLoop : public CSearchFixture
 {
 protected:
-    SearchLoopEnd Run(int cycles)
+    // The standard mode on the fixture's port, until the end of cycle `cycles` (0: never).
+    SearchLoopParameters Parameters(int cycles)
     {
         SearchLoopParameters parameters;
         parameters.port = m_nPort;
@@ -469,9 +547,11 @@ protected:
         parameters.destination = [this](std::int32_t attempt)
         { return GetSearchAddress(attempt, m_pState->Plan()); };
         parameters.stop = [cycles](const SearchCycleReport& report)
-        { return report.cycle >= cycles; };
-        return RunSearchLoop(parameters, m_List, m_Events);
+        { return cycles > 0 && report.cycle >= cycles; };
+        return parameters;
     }
+
+    SearchLoopEnd Run(int cycles) { return RunSearchLoop(Parameters(cycles), m_List, m_Events); }
 
     CDeviceList m_List;
     CRecordingEvents m_Events;
@@ -516,6 +596,77 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
     EXPECT_EQ(m_List.Size(), 3u);
     EXPECT_EQ(m_pWatcher->Requests(), 3);
     EXPECT_TRUE(m_pWindow->Log().empty()) << "the loop reaches no window";
+}
+
+// Junk that never pauses neither holds a cycle open nor counts as a failed read: the cycle ends
+// 2 s after its last device reply, while the stream goes on.
+struct JunkRow
+{
+    const char* name;
+    std::string datagram;
+};
+
+class SearchLoopUnderJunk : public SearchLoop, public ::testing::WithParamInterface<JunkRow>
+{
+};
+
+TEST_P(SearchLoopUnderJunk, CycleEndsQuietAfterItsLastReplyWhileTheJunkGoesOn)
+{
+    CFakeDevice& device = Device(ANY, Always(MakeReply(0x0A4D0040, "02:00:00:00:00:40", "Only")));
+    CDatagramStream stream(device, {GetParam().datagram});
+
+    EXPECT_EQ(Run(1), SearchLoopEnd::Stopped);
+    EXPECT_FALSE(stream.RanOut()) << "the cycle ended only because the junk did";
+    stream.Stop();
+
+    ASSERT_EQ(m_Events.m_Ended.size(), 1u);
+    EXPECT_EQ(m_Events.m_Ended[0].end, SearchCycleEnd::Quiet);
+    EXPECT_EQ(m_Events.m_Ended[0].devicesListed, 1);
+    EXPECT_EQ(m_Events.m_Events,
+              (std::vector<std::string>{"emptied", "began 1 mode 2", "sent to 255.255.255.255",
+                                        "listed 0 Only", "ended 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SearchLoopUnderJunk,
+                         ::testing::Values(JunkRow{"random", JunkDatagrams()[0]},
+                                           JunkRow{"untagged", JunkDatagrams()[1]},
+                                           JunkRow{"oversized", JunkDatagrams()[2]}),
+                         RowName{});
+
+TEST_F(SearchLoop, StopRequestEndsACycleThatRepliesKeepOpen)
+{
+    CFakeDevice& device = Device(ANY, Always(MakeReply(0x0A4D0041, "02:00:00:00:00:41", "Busy")));
+    CDatagramStream stream(device, {MakeReply(0x0A4D0041, "02:00:00:00:00:41", "Busy")});
+    int asked = 0;
+    SearchLoopParameters parameters = Parameters(0);
+    // Asked again after each reply: the third time, the user has clicked Stop.
+    parameters.stopRequested = [&asked] { return ++asked >= 3; };
+
+    EXPECT_EQ(RunSearchLoop(parameters, m_List, m_Events), SearchLoopEnd::Stopped);
+    EXPECT_FALSE(stream.RanOut()) << "the cycle ended only because the replies did";
+    stream.Stop();
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(m_Events.m_Ended.size(), 1u);
+    EXPECT_EQ(m_Events.m_Ended[0].end, SearchCycleEnd::Stopped);
+    EXPECT_EQ(m_Events.m_Ended[0].devicesListed, 1);
+    EXPECT_EQ(m_pWatcher->Requests(), 1);
+}
+
+TEST_F(SearchLoop, AnAllocationThatFailsEndsTheSearchAsOutOfMemory)
+{
+    Device(ANY, Always(MakeReply(0x0A4D0042, "02:00:00:00:00:42", "Kept")));
+    m_Hosts.FailNextRead();
+    SearchLoopParameters parameters = Parameters(0);
+    auto source = m_Hosts.Source();
+    parameters.hostNetworks = [&source] { return CHostNetworks(source()); };
+
+    EXPECT_EQ(RunSearchLoop(parameters, m_List, m_Events), SearchLoopEnd::OutOfMemory);
+    EXPECT_TRUE(AllocationFailed());
+    FailAllocation(0);
+    EXPECT_EQ(m_List.Size(), 0u);
+    EXPECT_EQ(m_Events.m_Events,
+              (std::vector<std::string>{"emptied", "began 1 mode 2", "sent to 255.255.255.255"}))
+        << "the failed cycle reports no end";
 }
 
 TEST_F(SearchLoop, ReportsASendThatFailedAndPauses)

@@ -104,7 +104,7 @@ TEST_F(SocketLayerWindows, HostNameListsTheNetworksAddressAndNoLoopback)
     EXPECT_EQ(platform::GetHostAddresses(), std::vector<std::uint32_t>{isolated::HOST_ADDRESS});
 }
 
-TEST_F(SocketLayerWindows, OversizedDatagramFailsAndTheNextOneIsReadWhole)
+TEST_F(SocketLayerWindows, OversizedDatagramIsToldApartAndTheNextOneIsReadWhole)
 {
     const platform::CSocketLibrary library;
     CBoundSocket receiver;
@@ -118,7 +118,9 @@ TEST_F(SocketLayerWindows, OversizedDatagramFailsAndTheNextOneIsReadWhole)
 
     std::array<char, 512> room{};
     ASSERT_EQ(platform::WaitReadable(receiver.Handle(), 2, 0), 1);
-    EXPECT_EQ(platform::ReceiveDatagram(receiver.Handle(), room.data(), 512, nullptr, nullptr), -1);
+    EXPECT_EQ(platform::ReceiveDatagram(receiver.Handle(), room.data(), 512, nullptr, nullptr),
+              platform::OVERSIZED_DATAGRAM)
+        << "junk, not a failed read";
     ASSERT_EQ(platform::WaitReadable(receiver.Handle(), 2, 0), 1);
     std::uint32_t from = 0;
     EXPECT_EQ(platform::ReceiveDatagram(receiver.Handle(), room.data(), 512, &from, nullptr), 5);

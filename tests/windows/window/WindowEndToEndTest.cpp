@@ -133,11 +133,15 @@ protected:
     // program, until its main window shows.
     bool Start(std::size_t devices) { return StartWith(DevicesFile(devices)); }
 
-    // The same with the simulator's devices as a JSON text of their own.
-    bool StartWith(const std::string& devicesJson)
+    // The same with the simulator's devices as a JSON text of their own, and any more of its
+    // options.
+    bool StartWith(const std::string& devicesJson, const std::vector<std::string>& more = {})
     {
         const std::string file = m_Files.Write("devices.json", devicesJson);
-        if (!StartSimulator({"--port", std::to_string(DISCOVERY_PORT), "--devices", file}))
+        std::vector<std::string> arguments = {"--port", std::to_string(DISCOVERY_PORT), "--devices",
+                                              file};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        if (!StartSimulator(arguments))
             return false;
         ProcessOptions options;
         options.environment = {"PARVEX_RECORD_FILE=" + m_Record};
@@ -245,6 +249,51 @@ TEST_F(ParvexWindow, ListsTheDevicesAndShowsTheDetailsOfTheLineClicked)
     }
     EXPECT_EQ(LineCount(m_hList), 3) << "known devices are listed once";
 }
+
+// Stop while the search's socket never rests: 25 s of junk, or of device replies, from the
+// simulator's flood. The search ends with "Device Search Stopped by User" while the stream
+// still runs, and Start works again.
+struct StopStreamRow
+{
+    const char* name;
+    std::vector<std::string> flood;
+};
+
+class ParvexWindowStopUnderStream : public ParvexWindow,
+                                    public ::testing::WithParamInterface<StopStreamRow>
+{
+};
+
+TEST_P(ParvexWindowStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
+{
+    ASSERT_TRUE(StartWith(DevicesFile(3), GetParam().flood));
+    ASSERT_TRUE(WaitForLines(3));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_Sim.WaitForFloodSummary(0ms).find("flooding") != std::string::npos; }));
+
+    ClickButton(m_hMain, IDC_SEARCH_BUTTON);
+    // Generous: the stream runs for 25 s, and a stop that waits for its end fails here.
+    ASSERT_TRUE(WaitForStatus(SEARCH_TEXT_STOPPED, 15s)) << Status();
+    EXPECT_EQ(m_Sim.WaitForFloodSummary(0ms).find("over after"), std::string::npos)
+        << "the search ended only because the stream did";
+    EXPECT_EQ(ItemText(m_hMain, IDC_SEARCH_BUTTON), SEARCH_BUTTON_START);
+    EXPECT_GE(LineCount(m_hList), 3);
+
+    const std::size_t searches = Logged("search");
+    ClickButton(m_hMain, IDC_SEARCH_BUTTON);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("search") > searches; })) << "Start works again";
+    // A flooding simulator under wine lets go of the discovery port late; the next test needs it.
+    EXPECT_NE(m_Sim.WaitForFloodSummary(40s).find("over after"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ParvexWindowStopUnderStream,
+    ::testing::Values(
+        StopStreamRow{"junk",
+                      {"--flood", "1000", "--flood-seconds", "25", "--flood-junk", "100",
+                       "--flood-junk-kinds", "random,truncated,oversized,untagged"}},
+        StopStreamRow{"replies", {"--flood", "200", "--flood-seconds", "25", "--flood-junk", "0"}}),
+    RowName{});
 
 TEST_F(ParvexWindow, SearchButtonStopsAndStartsTheSearch)
 {
