@@ -5,6 +5,7 @@
 // rewritten through the window operations.
 
 #include "discovery/ReplyParser.h"
+#include "search/AnswerTracker.h"
 #include "search/DeviceList.h"
 #include "search/DeviceListView.h"
 #include "search/WindowOperations.h"
@@ -141,7 +142,8 @@ void BM_ChangedLine(benchmark::State& state)
     const auto count = static_cast<std::uint32_t>(state.range(0));
     CDeviceList list;
     CNullWindow window;
-    CDeviceListView view(list, window);
+    CAnswerTracker answers;
+    CDeviceListView view(list, answers, window);
     std::vector<Device_Description> records[2];
     Device_Description record;
     for (const auto& reply : Replies(0, count))

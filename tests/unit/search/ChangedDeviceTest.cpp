@@ -44,7 +44,8 @@ struct CListOnWindow
 
     CRecordingWindow window;
     CDeviceList list;
-    CDeviceListView view{list, window};
+    CAnswerTracker answers;
+    CDeviceListView view{list, answers, window};
 };
 
 struct ChangeRow
@@ -264,7 +265,8 @@ TEST(StatusWords, SelectionWhileTheCycleTextIsOnItsWayKeepsTheWords)
     CSelectionOnTheWay window;
     CDeviceList list;
     list.SetHostNetworks(CHostNetworks({0x0A4D0001}));
-    CDeviceListView view(list, window);
+    CAnswerTracker answers;
+    CDeviceListView view(list, answers, window);
     window.view = &view;
     window.line = 1;
     for (const auto& device : {PRESS, FAR})
