@@ -7,7 +7,8 @@
 //                                     GetProcessHandleCount and GetGuiResources)
 //   soak-probe rect TITLE [ID]        screen rectangle "X Y W H" of the visible top-level window
 //                                     of that title, or of its child control ID
-//   soak-probe title PROGRAM.exe      titles of that process's visible top-level windows, one a line
+//   soak-probe title PROGRAM.exe      titles of that process's visible top-level windows, one a
+//   line
 // Exit status 1 when the process or window is not there.
 #include <windows.h>
 
