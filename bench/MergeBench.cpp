@@ -1,7 +1,7 @@
 // What one reply costs the search: reading its text into the record and merging the record
 // into the device list as the search loop does, for lists of 100 to 10,000 devices: a device
 // already listed (the steady state, every cycle), a new device joining, and a new device that
-// conflicts with a listed one.
+// conflicts with a listed one; and the merge alone, the replies read beforehand.
 
 #include "discovery/ReplyParser.h"
 #include "search/DeviceList.h"
@@ -108,6 +108,45 @@ void BM_ParseAndMergeNewConflict(benchmark::State& state)
     MergeJoining(state, true);
 }
 
+// The merge alone, the replies read beforehand: what the list itself costs a reply.
+void MergeOnly(benchmark::State& state, const std::vector<std::string>& listed,
+               const std::vector<std::string>& arriving, bool refill)
+{
+    std::vector<Device_Description> records(arriving.size());
+    for (std::size_t n = 0; n < arriving.size(); ++n)
+        ParseReply(arriving[n], records[n]);
+    CDeviceList list;
+    Fill(list, listed);
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Merge(list, records[i]));
+        if (++i == records.size())
+        {
+            i = 0;
+            if (refill)
+            {
+                state.PauseTiming();
+                Fill(list, listed);
+                state.ResumeTiming();
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MergeKnown(benchmark::State& state)
+{
+    const auto replies = Replies(0, static_cast<std::uint32_t>(state.range(0)));
+    MergeOnly(state, replies, replies, false);
+}
+
+void BM_MergeNew(benchmark::State& state)
+{
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    MergeOnly(state, Replies(0, count), Replies(count, 1024), true);
+}
+
 void BM_ParseOnly(benchmark::State& state)
 {
     const auto replies = Replies(0, 1024);
@@ -125,6 +164,8 @@ void BM_ParseOnly(benchmark::State& state)
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_ParseAndMergeKnown)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNew)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MergeKnown)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MergeNew)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNewConflict)->Arg(100)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();
