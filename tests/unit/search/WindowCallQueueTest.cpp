@@ -144,6 +144,44 @@ TEST(WindowCallQueue, CallsRunOnTheWindowsThreadInTheOrderTheyCame)
     }
 }
 
+// A wake per call is what makes a burst slow; a call missing its wake waits forever.
+TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
+{
+    std::atomic<int> wakes{0};
+    const auto queue = std::make_shared<CWindowCallQueue>(
+        [&](const std::function<void()>&)
+        {
+            ++wakes;
+            return true;
+        });
+    std::vector<int> order;
+    const auto callFrom = [&](int n)
+    {
+        return std::async(std::launch::async,
+                          [&, n] { return queue->Call([&, n] { order.push_back(n); }); });
+    };
+
+    auto first = callFrom(1);
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    auto second = callFrom(2);
+    while (queue->PendingCalls() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(wakes, 1) << "the second call rides on the first one's wake";
+    queue->RunPending();
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+
+    // The window's thread has gone back to its event loop: the next call wakes it again.
+    auto third = callFrom(3);
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    EXPECT_EQ(wakes, 2);
+    queue->RunPending();
+    EXPECT_TRUE(third.get());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(WindowCallQueue, WithoutAWakeEveryCallRunsOnItsCallersThread)
 {
     const auto queue = std::make_shared<CWindowCallQueue>();
