@@ -52,20 +52,19 @@ void Fill(CDeviceList& list, const std::vector<std::string>& replies)
     }
 }
 
-// Replies from `arriving`, one after another and round again, merged into a list of `listed`.
+// `merge(i)` for arriving reply i, one after another and round again, into a list of `listed`.
 // `refill`: the merges change the list, so it is filled back off the clock after each round.
-void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& listed,
-                   const std::vector<std::string>& arriving, bool refill)
+template <class MergeOne>
+void MergeRounds(benchmark::State& state, const std::vector<std::string>& listed,
+                 std::size_t arriving, bool refill, MergeOne merge)
 {
     CDeviceList list;
     Fill(list, listed);
-    Device_Description record;
     std::size_t i = 0;
     for (auto _ : state)
     {
-        ParseReply(arriving[i], record);
-        benchmark::DoNotOptimize(Merge(list, record));
-        if (++i == arriving.size())
+        benchmark::DoNotOptimize(merge(list, i));
+        if (++i == arriving)
         {
             i = 0;
             if (refill)
@@ -77,6 +76,19 @@ void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& list
         }
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Each reply read, then merged, on the clock.
+void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& listed,
+                   const std::vector<std::string>& arriving, bool refill)
+{
+    Device_Description record;
+    MergeRounds(state, listed, arriving.size(), refill,
+                [&](CDeviceList& list, std::size_t i)
+                {
+                    ParseReply(arriving[i], record);
+                    return Merge(list, record);
+                });
 }
 
 // Every listed device answering again: the search's steady state.
@@ -115,24 +127,8 @@ void MergeOnly(benchmark::State& state, const std::vector<std::string>& listed,
     std::vector<Device_Description> records(arriving.size());
     for (std::size_t n = 0; n < arriving.size(); ++n)
         ParseReply(arriving[n], records[n]);
-    CDeviceList list;
-    Fill(list, listed);
-    std::size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(Merge(list, records[i]));
-        if (++i == records.size())
-        {
-            i = 0;
-            if (refill)
-            {
-                state.PauseTiming();
-                Fill(list, listed);
-                state.ResumeTiming();
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    MergeRounds(state, listed, records.size(), refill,
+                [&](CDeviceList& list, std::size_t i) { return Merge(list, records[i]); });
 }
 
 void BM_MergeKnown(benchmark::State& state)
