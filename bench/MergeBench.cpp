@@ -1,8 +1,8 @@
 // What one reply costs the search: reading its text into the record and merging the record
 // into the device list as the search loop does, for lists of 100 to 10,000 devices: a device
 // already listed (the steady state, every cycle), a new device joining, and a new device that
-// conflicts with a listed one; and a listed device whose values changed, with its line
-// rewritten through the window operations.
+// conflicts with a listed one; the merge alone, the replies read beforehand; and a listed device
+// whose values changed, with its line rewritten through the window operations.
 
 #include "discovery/ReplyParser.h"
 #include "search/AnswerTracker.h"
@@ -56,20 +56,19 @@ void Fill(CDeviceList& list, const std::vector<std::string>& replies)
     }
 }
 
-// Replies from `arriving`, one after another and round again, merged into a list of `listed`.
+// `merge(i)` for arriving reply i, one after another and round again, into a list of `listed`.
 // `refill`: the merges change the list, so it is filled back off the clock after each round.
-void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& listed,
-                   const std::vector<std::string>& arriving, bool refill)
+template <class MergeOne>
+void MergeRounds(benchmark::State& state, const std::vector<std::string>& listed,
+                 std::size_t arriving, bool refill, MergeOne merge)
 {
     CDeviceList list;
     Fill(list, listed);
-    Device_Description record;
     std::size_t i = 0;
     for (auto _ : state)
     {
-        ParseReply(arriving[i], record);
-        benchmark::DoNotOptimize(Merge(list, record));
-        if (++i == arriving.size())
+        benchmark::DoNotOptimize(merge(list, i));
+        if (++i == arriving)
         {
             i = 0;
             if (refill)
@@ -81,6 +80,19 @@ void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& list
         }
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Each reply read, then merged, on the clock.
+void ParseAndMerge(benchmark::State& state, const std::vector<std::string>& listed,
+                   const std::vector<std::string>& arriving, bool refill)
+{
+    Device_Description record;
+    MergeRounds(state, listed, arriving.size(), refill,
+                [&](CDeviceList& list, std::size_t i)
+                {
+                    ParseReply(arriving[i], record);
+                    return Merge(list, record);
+                });
 }
 
 // Every listed device answering again: the search's steady state.
@@ -110,6 +122,29 @@ void BM_ParseAndMergeNew(benchmark::State& state)
 void BM_ParseAndMergeNewConflict(benchmark::State& state)
 {
     MergeJoining(state, true);
+}
+
+// The merge alone, the replies read beforehand: what the list itself costs a reply.
+void MergeOnly(benchmark::State& state, const std::vector<std::string>& listed,
+               const std::vector<std::string>& arriving, bool refill)
+{
+    std::vector<Device_Description> records(arriving.size());
+    for (std::size_t n = 0; n < arriving.size(); ++n)
+        ParseReply(arriving[n], records[n]);
+    MergeRounds(state, listed, records.size(), refill,
+                [&](CDeviceList& list, std::size_t i) { return Merge(list, records[i]); });
+}
+
+void BM_MergeKnown(benchmark::State& state)
+{
+    const auto replies = Replies(0, static_cast<std::uint32_t>(state.range(0)));
+    MergeOnly(state, replies, replies, false);
+}
+
+void BM_MergeNew(benchmark::State& state)
+{
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    MergeOnly(state, Replies(0, count), Replies(count, 1024), true);
 }
 
 void BM_ParseOnly(benchmark::State& state)
@@ -174,6 +209,8 @@ void BM_ChangedLine(benchmark::State& state)
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_ParseAndMergeKnown)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNew)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MergeKnown)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MergeNew)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseAndMergeNewConflict)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ChangedLine)->Arg(100)->Arg(10000);
 
