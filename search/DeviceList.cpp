@@ -5,15 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-namespace
-{
-// The MAC index holds the text's hash, not a copy of it: a new device costs no key of its own.
-std::size_t MacKey(const std::string& macaddr)
-{
-    return std::hash<std::string>{}(macaddr);
-}
-} // namespace
-
 CDeviceList::CDeviceList(std::size_t maxEntries) : m_nMaxEntries(maxEntries > 0 ? maxEntries : 1) {}
 
 void CDeviceList::BeginCycle()
@@ -22,35 +13,38 @@ void CDeviceList::BeginCycle()
     ++m_nCycle;
 }
 
+ListChange CDeviceList::PlanReply(const Device_Description& device) const
+{
+    std::lock_guard lock(m_Lock);
+    std::vector<ConflictPair> fresh;
+    return JudgeLocked(device, fresh);
+}
+
 ListChange CDeviceList::MergeReply(const Device_Description& device,
                                    const std::function<void()>& beforeRewrite)
 {
-    std::unique_lock lock(m_Lock);
-    if (const std::int32_t found = IndexOfLocked(device.ipaddr, device.macaddr); found >= 0)
-    {
-        const auto index = static_cast<std::size_t>(found);
-        m_AnsweredCycle[index] = m_nCycle;
-        if (m_Entries[index] == device)
-            return ListChange::Known;
-        // Copied first and moved in, so that a throw leaves the entry whole. Address and MAC
-        // text are the same, so both indexes stay true.
-        Device_Description values = device;
-        m_Entries[index] = std::move(values);
-        return ListChange::Changed;
-    }
-    std::vector<ConflictPair> fresh;
-    ListChange change = JudgeLocked(device, fresh);
-    if (beforeRewrite && RewritesListedLines(change))
-    {
-        // Only one thread writes the list, so the plan holds across the unlocked mirror call.
-        lock.unlock();
+    // Only one thread writes the list, so what the plan says is what the merge does.
+    if (beforeRewrite && RewritesListedLines(PlanReply(device)))
         beforeRewrite();
-        lock.lock();
-        fresh.clear();
-        change = JudgeLocked(device, fresh);
-    }
+    std::lock_guard lock(m_Lock);
+    std::vector<ConflictPair> fresh;
+    const ListChange change = JudgeLocked(device, fresh);
     switch (change)
     {
+    case ListChange::Known:
+    case ListChange::Changed:
+    {
+        const auto index = static_cast<std::size_t>(IndexOfLocked(device.ipaddr, device.macaddr));
+        // Copied first and moved in, so that a throw leaves the entry whole. Address and MAC
+        // text are the same, so both indexes stay true.
+        if (change == ListChange::Changed)
+        {
+            Device_Description values = device;
+            m_Entries[index] = std::move(values);
+        }
+        m_AnsweredCycle[index] = m_nCycle;
+        break;
+    }
     case ListChange::Appended:
     case ListChange::Marked:
         AppendLocked(device);
@@ -61,8 +55,6 @@ ListChange CDeviceList::MergeReply(const Device_Description& device,
         m_KnownConflicts.insert(std::make_move_iterator(fresh.begin()),
                                 std::make_move_iterator(fresh.end()));
         break;
-    case ListChange::Known:
-    case ListChange::Changed: // the fast path above takes every listed device
     case ListChange::Full:
         break;
     }
@@ -127,13 +119,13 @@ template <class Keep> void CDeviceList::KeepLocked(Keep keep)
     std::vector<Device_Description> entries;
     std::vector<std::uint32_t> answered;
     std::unordered_multimap<std::uint32_t, std::size_t> byAddress;
-    std::unordered_multimap<std::size_t, std::size_t> byMac;
+    std::unordered_multimap<std::string, std::size_t> byMac;
     entries.reserve(kept.size());
     answered.reserve(kept.size());
     for (const std::size_t index : kept)
     {
         byAddress.emplace(m_Entries[index].ipaddr, entries.size());
-        byMac.emplace(MacKey(m_Entries[index].macaddr), entries.size());
+        byMac.emplace(m_Entries[index].macaddr, entries.size());
         answered.push_back(m_AnsweredCycle[index]);
         entries.push_back(m_Entries[index]);
     }
@@ -154,7 +146,7 @@ void CDeviceList::AppendLocked(const Device_Description& device)
         const auto byAddress = m_ByAddress.emplace(device.ipaddr, index);
         try
         {
-            m_ByMac.emplace(MacKey(device.macaddr), index);
+            m_ByMac.emplace(device.macaddr, index);
         }
         catch (...)
         {
@@ -187,9 +179,9 @@ std::vector<std::size_t> CDeviceList::PartnersLocked(std::uint32_t ipaddr,
     for (auto it = addressFirst; it != addressLast; ++it)
         if (m_Entries[it->second].macaddr != macaddr)
             partners.push_back(it->second);
-    const auto [macFirst, macLast] = m_ByMac.equal_range(MacKey(macaddr));
+    const auto [macFirst, macLast] = m_ByMac.equal_range(macaddr);
     for (auto it = macFirst; it != macLast; ++it)
-        if (m_Entries[it->second].ipaddr != ipaddr && m_Entries[it->second].macaddr == macaddr)
+        if (m_Entries[it->second].ipaddr != ipaddr)
             partners.push_back(it->second);
     std::sort(partners.begin(), partners.end());
     return partners;

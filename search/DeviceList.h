@@ -117,6 +117,7 @@ public:
 private:
     using ConflictPair = std::pair<DeviceIdentity, DeviceIdentity>; // the lesser identity first
 
+    ListChange PlanReply(const Device_Description& device) const;
     // The outcome MergeReply would have; `fresh` gets the conflicts it would remember.
     ListChange JudgeLocked(const Device_Description& device,
                            std::vector<ConflictPair>& fresh) const;
@@ -133,7 +134,7 @@ private:
     std::vector<Device_Description> m_Entries;
     std::vector<std::uint32_t> m_AnsweredCycle; // per entry: the last cycle it answered in
     std::unordered_multimap<std::uint32_t, std::size_t> m_ByAddress;
-    std::unordered_multimap<std::size_t, std::size_t> m_ByMac; // keyed by the MAC text's hash
+    std::unordered_multimap<std::string, std::size_t> m_ByMac;
     std::set<ConflictPair> m_KnownConflicts;
     std::uint32_t m_nCycle = 0;
     CHostNetworks m_HostNetworks;
