@@ -1,5 +1,7 @@
 #include "search/WindowCallQueue.h"
 
+#include <algorithm>
+
 CWindowCallQueue::CWindowCallQueue(Wake wake)
     : m_Wake(std::move(wake)), m_WindowThread(std::this_thread::get_id())
 {
@@ -20,48 +22,30 @@ bool CWindowCallQueue::Call(const std::function<void()>& work)
         return true;
     }
 
-    // On this stack: the caller returns only once its call is Done or Dropped, and by then the
-    // queue holds it no more.
-    CPendingCall call{&work};
+    auto call = std::make_shared<CPendingCall>(CPendingCall{&work});
     std::unique_lock lock(m_Lock);
     if (m_bClosed)
         return false;
-    m_Pending.push_back(&call);
-    if (!m_bServed)
+    m_Pending.push_back(call);
+    if (!m_Wake([self = shared_from_this()] { self->RunPending(); }))
     {
-        if (!m_Wake([self = shared_from_this()] { self->RunPending(); }))
-        {
-            m_Pending.pop_back();
-            return false;
-        }
-        m_bServed = true;
+        m_Pending.erase(std::find(m_Pending.begin(), m_Pending.end(), call));
+        return false;
     }
     // A running call is waited for even past a close: `work` refers to this caller's values.
-    m_Finished.wait(lock, [&]
-                    { return call.state == CallState::Done || call.state == CallState::Dropped; });
-    return call.state == CallState::Done;
+    m_Finished.wait(
+        lock, [&] { return call->state == CallState::Done || call->state == CallState::Dropped; });
+    return call->state == CallState::Done;
 }
 
 void CWindowCallQueue::RunPending()
 {
-    const auto slice = std::chrono::steady_clock::now() + WINDOW_SLICE;
     for (;;)
     {
-        CPendingCall* call = nullptr;
+        std::shared_ptr<CPendingCall> call;
         {
             const std::lock_guard lock(m_Lock);
-            if (m_bClosed)
-                return;
-            if (m_Pending.empty())
-            {
-                // Served again only by a new wake: the next caller sends one.
-                m_bServed = false;
-                return;
-            }
-            // The event loop's turn (timers, input, painting); a wake brings the thread back,
-            // and without one it serves on.
-            if (std::chrono::steady_clock::now() >= slice &&
-                m_Wake([self = shared_from_this()] { self->RunPending(); }))
+            if (m_bClosed || m_Pending.empty())
                 return;
             call = m_Pending.front();
             m_Pending.pop_front();
@@ -70,7 +54,6 @@ void CWindowCallQueue::RunPending()
         (*call->pWork)();
         {
             const std::lock_guard lock(m_Lock);
-            // The caller may return as soon as it reads Done: `call` is not touched after.
             call->state = CallState::Done;
         }
         m_Finished.notify_all();
@@ -82,7 +65,7 @@ void CWindowCallQueue::Close()
     {
         const std::lock_guard lock(m_Lock);
         m_bClosed = true;
-        for (CPendingCall* call : m_Pending)
+        for (const auto& call : m_Pending)
             call->state = CallState::Dropped;
         m_Pending.clear();
     }

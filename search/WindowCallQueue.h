@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,8 +12,6 @@
 // caller waits until it has run, so one thread's calls apply in the order made and the
 // window's thread never waits for anyone. Close() cuts the window off: queued calls are dropped,
 // their callers wake, and no call runs any more. A toolkit supplies only the wake.
-// Calls queued while a wake is on its way ride on it, and the window's thread serves the queue
-// for at most WINDOW_SLICE before its event loop has a turn.
 class CWindowCallQueue : public std::enable_shared_from_this<CWindowCallQueue>
 {
 public:
@@ -39,9 +36,6 @@ public:
     // Calls queued and not yet run (tests that must know that a caller waits).
     int PendingCalls() const;
 
-    // The longest the window's thread serves the queue before its event loop has a turn.
-    static constexpr std::chrono::milliseconds WINDOW_SLICE{4};
-
 private:
     enum class CallState
     {
@@ -62,9 +56,6 @@ private:
     const std::thread::id m_WindowThread;
     mutable std::mutex m_Lock;
     std::condition_variable m_Finished;
-    std::deque<CPendingCall*> m_Pending;
-    // A wake is on its way, or the window's thread is serving the queue: a new call needs no
-    // wake of its own.
-    bool m_bServed = false;
+    std::deque<std::shared_ptr<CPendingCall>> m_Pending;
     bool m_bClosed = false;
 };

@@ -16,17 +16,6 @@ namespace
 {
 using ::PrintTo;
 
-// A queue whose wakes are only counted: the test's thread serves it by hand.
-std::shared_ptr<CWindowCallQueue> CountingWakes(std::atomic<int>& wakes)
-{
-    return std::make_shared<CWindowCallQueue>(
-        [&wakes](const std::function<void()>&)
-        {
-            ++wakes;
-            return true;
-        });
-}
-
 enum class WindowStep
 {
     RunPending, // the window's thread serves the queue
@@ -48,7 +37,12 @@ TEST_P(WaitingCall, EndsAsTheWindowsThreadDecides)
 {
     const WaitingCallRow& row = GetParam();
     std::atomic<int> wakes{0};
-    const auto queue = CountingWakes(wakes);
+    const auto queue = std::make_shared<CWindowCallQueue>(
+        [&](const std::function<void()>&)
+        {
+            ++wakes;
+            return true;
+        });
     std::thread::id ranOn;
     auto worker = std::async(std::launch::async, [&]
                              { return queue->Call([&] { ranOn = std::this_thread::get_id(); }); });
@@ -148,72 +142,6 @@ TEST(WindowCallQueue, CallsRunOnTheWindowsThreadInTheOrderTheyCame)
         EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
         EXPECT_EQ(threads[static_cast<std::size_t>(i)], std::this_thread::get_id());
     }
-}
-
-// A wake per call is what makes a burst slow; a call missing its wake waits forever.
-TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
-{
-    std::atomic<int> wakes{0};
-    const auto queue = CountingWakes(wakes);
-    std::vector<int> order;
-    const auto callFrom = [&](int n)
-    {
-        return std::async(std::launch::async,
-                          [&, n] { return queue->Call([&, n] { order.push_back(n); }); });
-    };
-
-    auto first = callFrom(1);
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
-    auto second = callFrom(2);
-    while (queue->PendingCalls() < 2)
-        std::this_thread::yield();
-    EXPECT_EQ(wakes, 1) << "the second call rides on the first one's wake";
-    queue->RunPending();
-    EXPECT_TRUE(first.get());
-    EXPECT_TRUE(second.get());
-
-    // The window's thread has gone back to its event loop: the next call wakes it again.
-    auto third = callFrom(3);
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
-    EXPECT_EQ(wakes, 2);
-    queue->RunPending();
-    EXPECT_TRUE(third.get());
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-}
-
-// A worker that keeps calling must not keep the window's thread from its timers and input.
-TEST(WindowCallQueue, TheWindowsThreadGoesBackToItsEventLoopAfterASlice)
-{
-    std::atomic<int> wakes{0};
-    const auto queue = CountingWakes(wakes);
-    std::vector<int> order;
-    auto first =
-        std::async(std::launch::async,
-                   [&]
-                   {
-                       return queue->Call(
-                           [&]
-                           {
-                               order.push_back(1);
-                               std::this_thread::sleep_for(CWindowCallQueue::WINDOW_SLICE * 2);
-                           });
-                   });
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
-    auto second =
-        std::async(std::launch::async, [&] { return queue->Call([&] { order.push_back(2); }); });
-    while (queue->PendingCalls() < 2)
-        std::this_thread::yield();
-
-    queue->RunPending();
-    EXPECT_TRUE(first.get());
-    EXPECT_EQ(queue->PendingCalls(), 1) << "the second call waits for the next turn";
-    EXPECT_EQ(wakes, 2) << "and the thread is woken for it";
-    queue->RunPending();
-    EXPECT_TRUE(second.get());
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST(WindowCallQueue, WithoutAWakeEveryCallRunsOnItsCallersThread)
