@@ -26,8 +26,8 @@ std::int32_t StartLocateT5Worker(CParvexState* state, const DeviceIdentity& devi
         return 1;
     try
     {
-        state->Workers().Start(&LocateT5ThreadProc,
-                               std::make_shared<LocateOrder>(state->shared_from_this(), device));
+        state->Workers().Start(&LocateT5ThreadProc, std::make_shared<LocateOrder>(LocateOrder{
+                                                        state->shared_from_this(), device}));
     }
     catch (const std::bad_alloc&)
     {
