@@ -35,6 +35,8 @@ bool CWindowCallQueue::Call(const std::function<void()>& work)
     // A running call is waited for even past a close: `work` refers to this caller's values.
     m_Finished.wait(
         lock, [&] { return call->state == CallState::Done || call->state == CallState::Dropped; });
+    if (call->thrown)
+        std::rethrow_exception(call->thrown);
     return call->state == CallState::Done;
 }
 
@@ -51,10 +53,19 @@ void CWindowCallQueue::RunPending()
             m_Pending.pop_front();
             call->state = CallState::Running;
         }
-        (*call->pWork)();
+        std::exception_ptr thrown;
+        try
+        {
+            (*call->pWork)();
+        }
+        catch (...)
+        {
+            thrown = std::current_exception();
+        }
         {
             const std::lock_guard lock(m_Lock);
             call->state = CallState::Done;
+            call->thrown = thrown;
         }
         m_Finished.notify_all();
     }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,7 +26,9 @@ public:
     explicit CWindowCallQueue(Wake wake = {});
 
     // Runs `work` on the window's thread and returns once it has run; false (and `work` not
-    // run) once the queue is closed or the window's thread could not be woken.
+    // run) once the queue is closed or the window's thread could not be woken. What `work`
+    // throws is thrown again here, on the caller's thread: a window short of memory for a line
+    // tells the worker, which can say so, instead of ending the program from the event loop.
     bool Call(const std::function<void()>& work);
     // Window's thread: runs every queued call, oldest first.
     void RunPending();
@@ -48,6 +51,7 @@ private:
     {
         const std::function<void()>* pWork;
         CallState state = CallState::Queued;
+        std::exception_ptr thrown;
     };
 
     bool RunsHere() const;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -160,3 +161,23 @@ TEST(WindowCallQueue, WithoutAWakeEveryCallRunsOnItsCallersThread)
     EXPECT_FALSE(queue->Call([] {}));
 }
 } // namespace
+
+// A call that throws on the window's thread (a line with no memory left for it) is thrown
+// again at its caller; the window's thread goes on to the next call.
+TEST(WindowCallQueue, WhatACallThrowsReachesItsCaller)
+{
+    const auto queue =
+        std::make_shared<CWindowCallQueue>([](const std::function<void()>&) { return true; });
+    auto throwing = std::async(std::launch::async,
+                               [&] { return queue->Call([] { throw std::bad_alloc(); }); });
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    bool nextRan = false;
+    auto next = std::async(std::launch::async, [&] { return queue->Call([&] { nextRan = true; }); });
+    while (queue->PendingCalls() < 2)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(queue->RunPending());
+    EXPECT_THROW(throwing.get(), std::bad_alloc);
+    EXPECT_TRUE(next.get());
+    EXPECT_TRUE(nextRan);
+}
