@@ -168,12 +168,13 @@ TEST(WindowCallQueue, WhatACallThrowsReachesItsCaller)
 {
     const auto queue =
         std::make_shared<CWindowCallQueue>([](const std::function<void()>&) { return true; });
-    auto throwing = std::async(std::launch::async,
-                               [&] { return queue->Call([] { throw std::bad_alloc(); }); });
+    auto throwing =
+        std::async(std::launch::async, [&] { return queue->Call([] { throw std::bad_alloc(); }); });
     while (queue->PendingCalls() < 1)
         std::this_thread::yield();
     bool nextRan = false;
-    auto next = std::async(std::launch::async, [&] { return queue->Call([&] { nextRan = true; }); });
+    auto next =
+        std::async(std::launch::async, [&] { return queue->Call([&] { nextRan = true; }); });
     while (queue->PendingCalls() < 2)
         std::this_thread::yield();
     EXPECT_NO_THROW(queue->RunPending());
