@@ -137,6 +137,8 @@ template <class Keep> void CDeviceList::KeepLocked(Keep keep)
 
 void CDeviceList::AppendLocked(const Device_Description& device)
 {
+    // A new entry needs headroom; short of it, the list stays as it is.
+    m_Headroom.BeforeGrowth();
     // Each step is undone if a later one throws; the undoing itself throws nothing.
     const std::size_t index = m_Entries.size();
     m_Entries.push_back(device);

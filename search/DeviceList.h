@@ -2,6 +2,7 @@
 
 #include "discovery/DeviceDescription.h"
 #include "search/HostNetworks.h"
+#include "search/MemoryHeadroom.h"
 
 #include <chrono>
 #include <cstddef>
@@ -138,6 +139,7 @@ private:
     std::set<ConflictPair> m_KnownConflicts;
     std::uint32_t m_nCycle = 0;
     CHostNetworks m_HostNetworks;
+    CMemoryHeadroom m_Headroom;
 };
 
 // The line of a device in list box 1000: its type, ":  " and its description.
