@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -324,4 +326,31 @@ TEST_F(DeviceListExtras, ExportTouchesNoFileButItsTarget)
         }
         std::filesystem::remove_all(folder);
     }
+}
+
+// A full disk: tools/windows/run-windows-tests mounts a small one, with an old export on it,
+// before wine's server starts, so that wine sees it as it is (the folder in
+// PARVEX_TEST_FULL_DISK, a Unix path that wine's Z: drive reaches).
+TEST_F(DeviceListExtras, ExportOntoAFullDiskKeepsTheOldFile)
+{
+    const char* full = std::getenv("PARVEX_TEST_FULL_DISK");
+    if (!full || !*full)
+        GTEST_SKIP() << "no full disk of the test's own (PARVEX_TEST_FULL_DISK)";
+    std::string dos = std::string("Z:") + full;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    const std::filesystem::path folder(dos);
+    const std::filesystem::path target = folder / "devices.csv";
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_EQ(ReadFile(target), "old export");
+    m_Dlg.Services().m_ChooseSavePath = [&](HWND, const auto&) { return target.wstring(); };
+
+    const UINT_PTR timer = AnswerMessageBoxOver(m_hWnd);
+    m_Dlg.Presenter().OnMenuCommand(ID_EXPORT_DEVICE_LIST);
+    ::KillTimer(nullptr, timer);
+
+    EXPECT_EQ(ReadFile(target), "old export");
+    EXPECT_EQ(FilesIn(folder), before) << "nothing of the export is left on the disk";
+    EXPECT_NE(g_strBoxText.find("could not be saved to " + target.string() + ": the disk is full"),
+              std::string::npos)
+        << g_strBoxText;
 }
