@@ -168,9 +168,11 @@ TEST_F(FloodCliTest, OneCycleUnderAJunkStreamEndsAfterItsLastReplyWhileTheStream
 
 TEST_F(FloodCliTest, FloodPastTheCapListsExactlyTheCapAndSaysSo)
 {
-    // 150,000 new devices offered; 65,536 are listed, the site first.
+    // 150,000 new devices offered; 65,536 are listed, the site first. Offered over 6 s, so
+    // that a slow reader (a sanitizer build on a busy machine) still meets the cap before the
+    // kernel has dropped what it could not hold.
     ASSERT_TRUE(StartSimulator(
-        {"--count", "3", "--flood", "50000", "--flood-seconds", "3", "--flood-junk", "0"}));
+        {"--count", "3", "--flood", "25000", "--flood-seconds", "6", "--flood-junk", "0"}));
     const FloodSearch run = Search(2);
 
     ASSERT_EQ(run.exitCode, 0);
