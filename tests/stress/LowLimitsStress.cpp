@@ -42,6 +42,13 @@ using namespace std::chrono_literals;
 
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__)
+// UndefinedBehaviorSanitizer, built with it, checks that memory can be read through a pipe of
+// its own, so with no descriptor to spare it takes a sound object for a broken one.
+constexpr bool RUNTIME_NEEDS_DESCRIPTORS = true;
+#else
+constexpr bool RUNTIME_NEEDS_DESCRIPTORS = false;
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SANITIZED = true;
 // A sanitizer build reads the flood several times slower.
@@ -322,6 +329,13 @@ int Parent(const char* onlyRow)
         {
             std::printf("%s: left out, a sanitizer build cannot run under an address-space "
                         "limit\n",
+                        row.name);
+            continue;
+        }
+        if (RUNTIME_NEEDS_DESCRIPTORS && row.limit == Limit::Descriptors)
+        {
+            std::printf("%s: left out, this build's sanitizer runtime needs descriptors of its "
+                        "own\n",
                         row.name);
             continue;
         }
