@@ -57,6 +57,8 @@ namespace
 // A discard port nobody listens on inside the namespace: every cycle waits its 2 s for nothing.
 constexpr std::uint16_t SILENT_PORT = 9;
 constexpr auto BURST_TIMEOUT = 120s;
+// A burst or flood that has sent nothing for this long is over.
+constexpr auto BURST_QUIET = 2500ms;
 constexpr auto CLOSE_CHILD_TIMEOUT = 20s;
 constexpr int TICK_MS = 5;
 
@@ -150,7 +152,10 @@ int Burst(int argc, char** argv, int count)
 
     CStallMeter stalls;
     dlg.show();
-    // One cycle: the stop is asked for at once, as a click on "Stop Search" would.
+    // The stop is read after each device reply, so "Stop Search" is clicked once the burst is
+    // listed, or has gone quiet, as a user would after it.
+    ServeUntil([&] { return listed >= count || (listed > 0 && Clock::now() - last > BURST_QUIET); },
+               BURST_TIMEOUT);
     dlg.Presenter().OnSearchButtonClicked();
     const auto state = dlg.State();
     const bool ended =
@@ -195,7 +200,10 @@ int Flood(int argc, char** argv, int rate, int seconds)
     CStallMeter stalls;
     const auto start = Clock::now();
     dlg.show();
-    dlg.Presenter().OnSearchButtonClicked(); // one cycle, as in a burst
+    // The flood follows the first request only: "Stop Search" once it is over and its last
+    // replies have been read.
+    ServeUntil([] { return false; }, std::chrono::seconds(seconds) + BURST_QUIET);
+    dlg.Presenter().OnSearchButtonClicked();
     const auto state = dlg.State();
     const bool ended = ServeUntil([&] { return !state->Session().IsSearchRunning(); },
                                   std::chrono::seconds(seconds) + BURST_TIMEOUT);
