@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -52,6 +53,17 @@ void WhenMainWindowIsUp(std::function<void(CParvexDlg&)> then)
                              }
                      });
     watch->start(10);
+}
+
+std::vector<std::string> SanitizerReportsToStderr()
+{
+    std::vector<std::string> environment;
+    for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    {
+        const char* value = std::getenv(name);
+        environment.push_back(std::string(name) + "=" + (value ? value : "") + ":log_path=stderr");
+    }
+    return environment;
 }
 
 void TellParent(const std::string& line)

@@ -27,6 +27,10 @@ void WhenMainWindowIsUp(std::function<void(CParvexDlg&)> then);
 // Writes a whole line to standard output at once, unbuffered, for the parent to read.
 void TellParent(const std::string& line);
 
+// The caller's sanitizer options, each sending its reports to the child's standard error, where
+// the caller looks for them whatever log_path it chose for its other programs.
+std::vector<std::string> SanitizerReportsToStderr();
+
 struct ChildOptions
 {
     std::string stderrPath;               // empty: the parent's standard error

@@ -13,6 +13,7 @@
 #include "search/SearchWorker.h"
 #include "support/IsolatedNetworkTest.h"
 #include "testkit/AppChild.h"
+#include "testkit/Process.h"
 #include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
 #include "ui/qt/ParvexDlg.h"
@@ -200,18 +201,6 @@ int Child(int argc, char** argv, const Row& row)
 
 // The parent.
 
-// Every report of a sanitizer goes to the child's standard error, where the row looks for it.
-std::vector<std::string> ChildEnvironment()
-{
-    std::vector<std::string> environment;
-    for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    {
-        const char* value = std::getenv(name);
-        environment.push_back(std::string(name) + "=" + (value ? value : "") + ":log_path=stderr");
-    }
-    return environment;
-}
-
 bool RuntimeSpoke(const std::string& text)
 {
     for (const char* mark : {"Sanitizer", "runtime error:", "terminate called", "Aborted"})
@@ -243,7 +232,7 @@ bool RunRow(const std::string& self, const Row& row, const std::string& stderrPa
 {
     const auto started = std::chrono::steady_clock::now();
     const ChildEnd child =
-        RunChild({self, "--child", row.name}, {stderrPath, ChildEnvironment()},
+        RunChild({self, "--child", row.name}, {stderrPath, SanitizerReportsToStderr()},
                  [&](const std::string&)
                  { return std::chrono::steady_clock::now() - started > ROW_TIMEOUT; });
     std::string story;
@@ -294,8 +283,7 @@ bool RunRow(const std::string& self, const Row& row, const std::string& stderrPa
         passed = false;
         story += "\n    neither the memory's end nor the full list was said";
     }
-    std::ifstream errors(stderrPath);
-    const std::string said((std::istreambuf_iterator<char>(errors)), {});
+    const std::string said = ReadTextFile(stderrPath);
     if (RuntimeSpoke(said))
     {
         passed = false;

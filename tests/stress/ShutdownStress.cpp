@@ -246,19 +246,6 @@ int Child(int argc, char** argv, unsigned seed)
 
 // The parent: one child per round.
 
-// Every report of a sanitizer goes to the child's standard error, where the round looks for
-// it, whatever log_path the caller chose for the other programs.
-std::vector<std::string> ChildEnvironment()
-{
-    std::vector<std::string> environment;
-    for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    {
-        const char* value = std::getenv(name);
-        environment.push_back(std::string(name) + "=" + (value ? value : "") + ":log_path=stderr");
-    }
-    return environment;
-}
-
 bool SanitizerSpoke(const std::string& text)
 {
     for (const char* mark : {"Sanitizer", "runtime error:"})
@@ -279,7 +266,7 @@ RoundResult RunRound(const std::string& self, unsigned seed, const std::string& 
     result.story = Describe(MakePlan(seed));
     const auto started = Clock::now();
     const ChildEnd child =
-        RunChild({self, "--child", std::to_string(seed)}, {stderrPath, ChildEnvironment()},
+        RunChild({self, "--child", std::to_string(seed)}, {stderrPath, SanitizerReportsToStderr()},
                  [&](const std::string& said)
                  {
                      const auto closedAt = said.find("closed ");
