@@ -2,14 +2,62 @@
 
 #include <algorithm>
 
-CWindowCallQueue::CWindowCallQueue(Wake wake)
-    : m_Wake(std::move(wake)), m_WindowThread(std::this_thread::get_id())
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// One beat of a bounded look: tells the core that this thread spins, and lets its sibling
+// hyper-thread run.
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until `found()` holds or `until` passes; the clock is read every few beats only.
+template <class Found> bool LookUntil(Clock::time_point until, Found found)
+{
+    for (;;)
+    {
+        for (int beat = 0; beat < 32; ++beat)
+        {
+            if (found())
+                return true;
+            Pause();
+        }
+        if (Clock::now() >= until)
+            return found();
+    }
+}
+} // namespace
+
+CWindowCallQueue::CWindowCallQueue(Wake wake, std::chrono::microseconds windowSlice)
+    : m_Wake(std::move(wake)), m_WindowThread(std::this_thread::get_id()),
+      m_WindowSlice(windowSlice)
 {
 }
 
 bool CWindowCallQueue::RunsHere() const
 {
     return !m_Wake || std::this_thread::get_id() == m_WindowThread;
+}
+
+bool CWindowCallQueue::Ended(const CPendingCall& call)
+{
+    const CallState state = call.state.load(std::memory_order_acquire);
+    return state == CallState::Done || state == CallState::Dropped;
+}
+
+bool CWindowCallQueue::WakeLocked()
+{
+    return m_Wake([self = shared_from_this()] { self->RunPending(); });
+}
+
+bool CWindowCallQueue::LookForNextCall(std::uint64_t after, Clock::time_point until) const
+{
+    return LookUntil(std::min(until, Clock::now() + NEXT_CALL_LOOK),
+                     [&] { return m_nLastQueued.load(std::memory_order_acquire) > after; });
 }
 
 bool CWindowCallQueue::Call(const std::function<void()>& work)
@@ -22,37 +70,82 @@ bool CWindowCallQueue::Call(const std::function<void()>& work)
         return true;
     }
 
-    auto call = std::make_shared<CPendingCall>(CPendingCall{&work});
+    auto call = std::make_shared<CPendingCall>(&work);
     std::unique_lock lock(m_Lock);
     if (m_bClosed)
         return false;
+    call->nNumber = m_nQueuedEver++;
     m_Pending.push_back(call);
-    if (!m_Wake([self = shared_from_this()] { self->RunPending(); }))
+    if (!m_bWakeOnItsWay && !m_bServing)
     {
-        m_Pending.erase(std::find(m_Pending.begin(), m_Pending.end(), call));
-        return false;
+        bool woken = false;
+        try
+        {
+            woken = WakeLocked();
+        }
+        catch (...)
+        {
+            m_Pending.pop_back();
+            throw;
+        }
+        if (!woken)
+        {
+            m_Pending.pop_back();
+            return false;
+        }
+        m_bWakeOnItsWay = true;
     }
+    lock.unlock();
+    // Told once the lock is free, so that the window's thread, which takes it next, seldom
+    // finds it held: under wine a lock that must be waited for costs a trip to its server.
+    m_nLastQueued.store(call->nNumber + 1, std::memory_order_release);
     // A running call is waited for even past a close: `work` refers to this caller's values.
-    m_Finished.wait(
-        lock, [&] { return call->state == CallState::Done || call->state == CallState::Dropped; });
+    if (!LookUntil(Clock::now() + CALL_END_LOOK, [&] { return Ended(*call); }))
+    {
+        lock.lock();
+        ++m_nSleepingCallers;
+        m_Finished.wait(lock, [&] { return Ended(*call); });
+        --m_nSleepingCallers;
+        lock.unlock();
+    }
     if (call->thrown)
         std::rethrow_exception(call->thrown);
-    return call->state == CallState::Done;
+    return call->state.load(std::memory_order_acquire) == CallState::Done;
 }
 
 void CWindowCallQueue::RunPending()
 {
-    for (;;)
+    std::unique_lock lock(m_Lock);
+    // Calls queued before this wake are all served; later ones within the slice.
+    const std::uint64_t queuedBefore = m_nQueuedEver;
+    const auto sliceEnd = Clock::now() + m_WindowSlice;
+    const bool wasServing = m_bServing;
+    m_bWakeOnItsWay = false;
+    m_bServing = true;
+    while (!m_bClosed && !m_Pending.empty())
     {
-        std::shared_ptr<CPendingCall> call;
+        if (m_Pending.front()->nNumber >= queuedBefore && Clock::now() >= sliceEnd)
         {
-            const std::lock_guard lock(m_Lock);
-            if (m_bClosed || m_Pending.empty())
-                return;
-            call = m_Pending.front();
-            m_Pending.pop_front();
-            call->state = CallState::Running;
+            // The event loop's turn; a new wake brings this thread back for the rest.
+            bool woken = m_bWakeOnItsWay;
+            try
+            {
+                woken = woken || WakeLocked();
+            }
+            catch (...)
+            {
+            }
+            if (woken)
+            {
+                m_bWakeOnItsWay = true;
+                break;
+            }
+            // Nothing would bring it back: it serves on.
         }
+        const std::shared_ptr<CPendingCall> call = std::move(m_Pending.front());
+        m_Pending.pop_front();
+        call->state.store(CallState::Running, std::memory_order_relaxed);
+        lock.unlock();
         std::exception_ptr thrown;
         try
         {
@@ -62,13 +155,24 @@ void CWindowCallQueue::RunPending()
         {
             thrown = std::current_exception();
         }
+        lock.lock();
+        call->thrown = thrown;
+        call->state.store(CallState::Done, std::memory_order_release);
+        if (m_nSleepingCallers > 0)
+            m_Finished.notify_all();
+        if (m_Pending.empty() && !m_bClosed)
         {
-            const std::lock_guard lock(m_Lock);
-            call->state = CallState::Done;
-            call->thrown = thrown;
+            // The caller's next line is usually a few microseconds away. What the look sees is
+            // only a hint: the queue itself is read under the lock.
+            const std::uint64_t queuedSoFar = m_nQueuedEver;
+            lock.unlock();
+            LookForNextCall(queuedSoFar, sliceEnd);
+            lock.lock();
         }
-        m_Finished.notify_all();
     }
+    // Decided under the lock with the queue seen empty (or a wake on its way): no call is
+    // left without someone to serve it.
+    m_bServing = wasServing;
 }
 
 void CWindowCallQueue::Close()
@@ -77,7 +181,7 @@ void CWindowCallQueue::Close()
         const std::lock_guard lock(m_Lock);
         m_bClosed = true;
         for (const auto& call : m_Pending)
-            call->state = CallState::Dropped;
+            call->state.store(CallState::Dropped, std::memory_order_release);
         m_Pending.clear();
     }
     m_Finished.notify_all();

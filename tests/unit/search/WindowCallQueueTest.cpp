@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -16,6 +19,45 @@
 namespace
 {
 using ::PrintTo;
+
+// The window's thread of a test: a wake posts its function here, and the test's thread runs
+// what was posted, one at a time, as an event loop would.
+class CPostedWakes
+{
+public:
+    CWindowCallQueue::Wake Wake()
+    {
+        return [this](std::function<void()> runPending)
+        {
+            const std::lock_guard lock(m_Lock);
+            m_Posted.push_back(std::move(runPending));
+            ++m_nWakes;
+            return true;
+        };
+    }
+
+    int Wakes() const { return m_nWakes; }
+
+    // Runs the oldest posted function; false when there is none.
+    bool RunOne()
+    {
+        std::function<void()> posted;
+        {
+            const std::lock_guard lock(m_Lock);
+            if (m_Posted.empty())
+                return false;
+            posted = std::move(m_Posted.front());
+            m_Posted.pop_front();
+        }
+        posted();
+        return true;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::deque<std::function<void()>> m_Posted;
+    std::atomic<int> m_nWakes{0};
+};
 
 enum class WindowStep
 {
@@ -110,38 +152,186 @@ TEST(WindowCallQueue, CallsThatNeverWait)
     }
 }
 
+// Whatever the slice, one wake serves every call queued before it, oldest first.
 TEST(WindowCallQueue, CallsRunOnTheWindowsThreadInTheOrderTheyCame)
 {
-    const auto queue =
-        std::make_shared<CWindowCallQueue>([](const std::function<void()>&) { return true; });
-    constexpr int WORKERS = 8;
-    std::vector<int> order;
-    std::vector<std::thread::id> threads;
-    std::vector<std::thread> workers;
-    // Each worker calls only once the one before it waits, so the queue holds them in turn.
-    for (int i = 0; i < WORKERS; ++i)
+    for (const std::chrono::microseconds slice :
+         {CWindowCallQueue::WINDOW_SLICE, std::chrono::microseconds(0)})
     {
-        workers.emplace_back(
-            [&, i]
-            {
-                queue->Call(
-                    [&, i]
-                    {
-                        order.push_back(i);
-                        threads.push_back(std::this_thread::get_id());
-                    });
-            });
-        while (queue->PendingCalls() < i + 1)
-            std::this_thread::yield();
+        SCOPED_TRACE(slice.count());
+        const auto queue = std::make_shared<CWindowCallQueue>(
+            [](const std::function<void()>&) { return true; }, slice);
+        constexpr int WORKERS = 8;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+        std::vector<std::thread> workers;
+        // Each worker calls only once the one before it waits, so the queue holds them in turn.
+        for (int i = 0; i < WORKERS; ++i)
+        {
+            workers.emplace_back(
+                [&, i]
+                {
+                    queue->Call(
+                        [&, i]
+                        {
+                            order.push_back(i);
+                            threads.push_back(std::this_thread::get_id());
+                        });
+                });
+            while (queue->PendingCalls() < i + 1)
+                std::this_thread::yield();
+        }
+        queue->RunPending();
+        for (std::thread& worker : workers)
+            worker.join();
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(WORKERS));
+        for (int i = 0; i < WORKERS; ++i)
+        {
+            EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+            EXPECT_EQ(threads[static_cast<std::size_t>(i)], std::this_thread::get_id());
+        }
     }
-    queue->RunPending();
-    for (std::thread& worker : workers)
-        worker.join();
-    ASSERT_EQ(order.size(), static_cast<std::size_t>(WORKERS));
-    for (int i = 0; i < WORKERS; ++i)
+}
+
+// A wake per call is what makes a burst of lines slow; a call left without one waits forever.
+TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
+{
+    CPostedWakes loop;
+    // A slice that never ends here, so that whatever comes while it is served rides on it.
+    const auto queue = std::make_shared<CWindowCallQueue>(
+        loop.Wake(), std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::hours(1)));
+    std::vector<int> order;
+    const auto callFrom = [&](int n)
     {
-        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
-        EXPECT_EQ(threads[static_cast<std::size_t>(i)], std::this_thread::get_id());
+        return std::async(std::launch::async,
+                          [&, n] { return queue->Call([&, n] { order.push_back(n); }); });
+    };
+
+    auto first = callFrom(1);
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    auto second = callFrom(2);
+    while (queue->PendingCalls() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(loop.Wakes(), 1) << "the second call rides on the first one's wake";
+    // A call made while the window's thread serves the queue rides on that too.
+    std::future<bool> third;
+    auto nested = std::async(std::launch::async,
+                             [&]
+                             {
+                                 return queue->Call(
+                                     [&]
+                                     {
+                                         order.push_back(0);
+                                         third = callFrom(3);
+                                         while (queue->PendingCalls() < 1)
+                                             std::this_thread::yield();
+                                     });
+                             });
+    while (queue->PendingCalls() < 3)
+        std::this_thread::yield();
+    EXPECT_TRUE(loop.RunOne());
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    EXPECT_TRUE(nested.get());
+    EXPECT_TRUE(third.get());
+    EXPECT_EQ(loop.Wakes(), 1);
+
+    // The window's thread has gone back to its event loop: the next call wakes it again.
+    auto fourth = callFrom(4);
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    EXPECT_EQ(loop.Wakes(), 2);
+    EXPECT_TRUE(loop.RunOne());
+    EXPECT_TRUE(fourth.get());
+    EXPECT_FALSE(loop.RunOne()) << "no wake left over";
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3, 4}));
+}
+
+// A worker that keeps calling must not keep the window's thread from its timers and input,
+// and what is still queued when the slice ends gets a wake of its own.
+TEST(WindowCallQueue, AtTheEndOfItsSliceTheWindowsThreadLeavesAWakeForWhatIsQueued)
+{
+    CPostedWakes loop;
+    const auto queue =
+        std::make_shared<CWindowCallQueue>(loop.Wake(), std::chrono::microseconds(0));
+    std::vector<int> order;
+    std::future<bool> second;
+    auto first = std::async(
+        std::launch::async,
+        [&]
+        {
+            return queue->Call(
+                [&]
+                {
+                    order.push_back(1);
+                    // Queued after the wake, while its slice is served.
+                    second = std::async(std::launch::async,
+                                        [&] { return queue->Call([&] { order.push_back(2); }); });
+                    while (queue->PendingCalls() < 1)
+                        std::this_thread::yield();
+                });
+        });
+    while (queue->PendingCalls() < 1)
+        std::this_thread::yield();
+    EXPECT_TRUE(loop.RunOne());
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(queue->PendingCalls(), 1) << "the second call waits for the next turn";
+    EXPECT_EQ(loop.Wakes(), 2) << "and the thread is woken for it";
+    EXPECT_TRUE(loop.RunOne());
+    EXPECT_TRUE(second.get());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// Workers racing the window's thread as it goes back to its event loop, slice after slice:
+// every call runs once, on the window's thread, in its worker's order, and none is left
+// waiting for a wake that never comes.
+TEST(WindowCallQueue, EveryCallIsServedWhileWorkersRaceTheWindowsThread)
+{
+    for (const std::chrono::microseconds slice :
+         {std::chrono::microseconds(0), std::chrono::microseconds(50),
+          CWindowCallQueue::WINDOW_SLICE})
+    {
+        SCOPED_TRACE(slice.count());
+        CPostedWakes loop;
+        const auto queue = std::make_shared<CWindowCallQueue>(loop.Wake(), slice);
+        constexpr int WORKERS = 3;
+        constexpr int CALLS = 2000;
+        const std::thread::id window = std::this_thread::get_id();
+        std::vector<std::vector<int>> ran(WORKERS);
+        std::atomic<int> offThread{0};
+        std::atomic<int> finished{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < WORKERS; ++w)
+            workers.emplace_back(
+                [&, w]
+                {
+                    for (int n = 0; n < CALLS; ++n)
+                        queue->Call(
+                            [&, w, n]
+                            {
+                                ran[static_cast<std::size_t>(w)].push_back(n);
+                                if (std::this_thread::get_id() != window)
+                                    ++offThread;
+                            });
+                    ++finished;
+                });
+        // A hang guard, not a measure: a lost wake leaves a worker waiting for good.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (finished < WORKERS && std::chrono::steady_clock::now() < giveUp)
+            if (!loop.RunOne())
+                std::this_thread::yield();
+        EXPECT_EQ(finished, WORKERS) << "a call was left without a wake";
+        queue->Close();
+        for (std::thread& worker : workers)
+            worker.join();
+        EXPECT_EQ(offThread, 0);
+        for (const std::vector<int>& calls : ran)
+        {
+            ASSERT_EQ(calls.size(), static_cast<std::size_t>(CALLS));
+            for (int n = 0; n < CALLS; ++n)
+                EXPECT_EQ(calls[static_cast<std::size_t>(n)], n);
+        }
     }
 }
 
