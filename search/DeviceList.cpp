@@ -13,22 +13,22 @@ void CDeviceList::BeginCycle()
     ++m_nCycle;
 }
 
-ListChange CDeviceList::PlanReply(const Device_Description& device) const
-{
-    std::lock_guard lock(m_Lock);
-    std::vector<ConflictPair> fresh;
-    return JudgeLocked(device, fresh);
-}
-
 ListChange CDeviceList::MergeReply(const Device_Description& device,
                                    const std::function<void()>& beforeRewrite)
 {
-    // Only one thread writes the list, so what the plan says is what the merge does.
-    if (beforeRewrite && RewritesListedLines(PlanReply(device)))
-        beforeRewrite();
-    std::lock_guard lock(m_Lock);
+    // Judged once for the replies of every cycle; only a rewrite lets go of the lock for the
+    // mirror, and, as only one thread writes the list, the judgement after it is the same.
+    std::unique_lock lock(m_Lock);
     std::vector<ConflictPair> fresh;
-    const ListChange change = JudgeLocked(device, fresh);
+    ListChange change = JudgeLocked(device, fresh);
+    if (beforeRewrite && RewritesListedLines(change))
+    {
+        lock.unlock();
+        beforeRewrite();
+        lock.lock();
+        fresh.clear();
+        change = JudgeLocked(device, fresh);
+    }
     switch (change)
     {
     case ListChange::Known:

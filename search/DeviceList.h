@@ -118,7 +118,6 @@ public:
 private:
     using ConflictPair = std::pair<DeviceIdentity, DeviceIdentity>; // the lesser identity first
 
-    ListChange PlanReply(const Device_Description& device) const;
     // The outcome MergeReply would have; `fresh` gets the conflicts it would remember.
     ListChange JudgeLocked(const Device_Description& device,
                            std::vector<ConflictPair>& fresh) const;
