@@ -32,13 +32,12 @@ std::optional<AnswerChange> CAnswerTracker::OnReply(const Device_Description& de
     const auto steady = SteadyNow();
     const auto wall = WallNow();
     std::lock_guard lock(m_Lock);
-    DeviceIdentity identity(device.ipaddr, device.macaddr);
-    auto found = m_Entries.find(identity);
+    auto found = m_Entries.find(CIdentityOrder::View(device.ipaddr, device.macaddr));
     if (found == m_Entries.end())
     {
         if (m_Entries.size() >= m_nMaxDevices)
             return std::nullopt;
-        found = m_Entries.emplace(std::move(identity), Entry{}).first;
+        found = m_Entries.emplace(DeviceIdentity(device.ipaddr, device.macaddr), Entry{}).first;
         found->second.order = m_nNextOrder++;
     }
     Entry& entry = found->second;
@@ -117,7 +116,7 @@ std::optional<AnswerRecord> CAnswerTracker::Record(std::uint32_t ipaddr,
                                                    const std::string& macaddr) const
 {
     std::lock_guard lock(m_Lock);
-    const auto found = m_Entries.find(DeviceIdentity(ipaddr, macaddr));
+    const auto found = m_Entries.find(CIdentityOrder::View(ipaddr, macaddr));
     if (found == m_Entries.end())
         return std::nullopt;
     return found->second.record;

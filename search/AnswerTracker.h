@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // A device that has not answered this many requests in a row, each sent to a destination it
@@ -94,6 +96,20 @@ private:
         std::uint64_t order = 0;              // when it was first tracked
     };
 
+    // Address first, then MAC text. A reply is looked up by its own text, so that the
+    // replies of a listed device cost no copy of it.
+    struct CIdentityOrder
+    {
+        using is_transparent = void;
+        using View = std::pair<std::uint32_t, std::string_view>;
+        static View Of(const DeviceIdentity& device) { return {device.first, device.second}; }
+        static View Of(const View& device) { return device; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return Of(a) < Of(b);
+        }
+    };
+
     std::chrono::steady_clock::time_point SteadyNow() const;
     std::chrono::system_clock::time_point WallNow() const;
 
@@ -101,7 +117,7 @@ private:
     const AnswerClocks m_Clocks;
     const int m_nSilentAfter;
     mutable std::mutex m_Lock;
-    std::map<DeviceIdentity, Entry> m_Entries;
+    std::map<DeviceIdentity, Entry, CIdentityOrder> m_Entries;
     std::uint64_t m_nRequest = 0; // the open or the last request
     bool m_bRequestOpen = false;
     std::uint32_t m_dwDestination = 0;

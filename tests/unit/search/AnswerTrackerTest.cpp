@@ -1,9 +1,13 @@
 #include "search/AnswerTracker.h"
+#include "MergeTesting.h"
+#include "discovery/ReplyParser.h"
 #include "support/NamedRows.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,4 +243,49 @@ TEST(AnswerTracker, RecordSaysWhetherAndWhenItLastAnswered)
     EXPECT_EQ(record->unanswered, SILENT_AFTER_UNANSWERED_REQUESTS);
     tracker.Forget({A.ipaddr, A.macaddr});
     EXPECT_FALSE(tracker.Record(A.ipaddr, A.macaddr));
+}
+
+// Every cycle, each listed device answers again: reading such a reply, merging it into the list
+// and noting its answer happen thousands of times a second and must cost no allocation (each
+// allocation here throws). The MAC text is longer than a string holds without one.
+TEST(KnownReply, IsReadMergedAndAnsweredWithoutAnAllocation)
+{
+    const std::string reply =
+        "<ipaddr>0a000101</ipaddr><netmask>ffffff00</netmask><gateway>0a000001</gateway>"
+        "<iptype>1</iptype><macaddr>02:1a:00:00:01:01</macaddr>"
+        "<desc>Press line 257, north hall</desc><type>TSQ</type><sn>A17-000257-NORTH</sn>";
+    CDeviceList list;
+    CAnswerTracker tracker;
+    Device_Description record;
+    bool rewritten = false;
+    const std::function<void()> beforeRewrite = [&] { rewritten = true; };
+    list.BeginCycle();
+    tracker.OnRequestSent(STANDARD);
+    ASSERT_TRUE(ParseReply(reply, record));
+    ASSERT_EQ(list.MergeReply(record, beforeRewrite), ListChange::Appended);
+    tracker.OnReply(record);
+    tracker.OnRequestEnded();
+    list.BeginCycle();
+    tracker.OnRequestSent(STANDARD);
+
+    bool parsed = false;
+    ListChange change = ListChange::Full;
+    FailAllocation(1);
+    try
+    {
+        parsed = ParseReply(reply, record);
+        change = list.MergeReply(record, beforeRewrite);
+        tracker.OnReply(record);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    const bool allocated = AllocationFailed();
+    FailAllocation(0);
+    EXPECT_FALSE(allocated);
+    EXPECT_TRUE(parsed);
+    EXPECT_EQ(change, ListChange::Known);
+    EXPECT_FALSE(rewritten);
+    ASSERT_TRUE(tracker.Record(record.ipaddr, record.macaddr));
+    EXPECT_EQ(tracker.Record(record.ipaddr, record.macaddr)->unanswered, 0);
 }
