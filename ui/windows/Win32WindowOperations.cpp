@@ -10,9 +10,11 @@
 #include <string>
 
 CWin32WindowOperations::CWin32WindowOperations(HWND window)
-    : m_hWnd(window), m_pCalls(std::make_shared<CWindowCallQueue>(
-                          [window](const std::function<void()>&)
-                          { return ::PostMessageW(window, WM_PARVEX_CALL, 0, 0) != FALSE; }))
+    : m_hWnd(window), m_hList(::GetDlgItem(window, IDC_DEVICE_LIST)),
+      m_hCombo(::GetDlgItem(window, IDC_ACTION_COMBO)),
+      m_pCalls(std::make_shared<CWindowCallQueue>(
+          [window](const std::function<void()>&)
+          { return ::PostMessageW(window, WM_PARVEX_CALL, 0, 0) != FALSE; }))
 {
 }
 
@@ -27,7 +29,7 @@ void CWin32WindowOperations::HoldRepaint()
     if (m_bRepaintHeld)
         return;
     m_bRepaintHeld = true;
-    ::SendDlgItemMessageW(m_hWnd, IDC_DEVICE_LIST, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
     ::SetTimer(m_hWnd, REPAINT_TIMER, model::LINE_REPAINT_MS, nullptr);
 }
 
@@ -37,9 +39,8 @@ void CWin32WindowOperations::OnRepaintTimer()
         return;
     ::KillTimer(m_hWnd, REPAINT_TIMER);
     m_bRepaintHeld = false;
-    const HWND list = ::GetDlgItem(m_hWnd, IDC_DEVICE_LIST);
-    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(list, nullptr, TRUE);
+    ::SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(m_hList, nullptr, TRUE);
 }
 
 namespace
@@ -68,8 +69,12 @@ constexpr ControlMessage CONTROL_MESSAGES[] = {
 
 int CWin32WindowOperations::Send(int id, UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    const auto answer =
-        static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam));
+    // The two controls of the line operations by their handles: under wine, finding a control
+    // by its identifier asks the wine server each time, and a burst sends a message a line.
+    const HWND control = id == IDC_DEVICE_LIST    ? m_hList
+                         : id == IDC_ACTION_COMBO ? m_hCombo
+                                                  : ::GetDlgItem(m_hWnd, id);
+    const auto answer = static_cast<int>(::SendMessageW(control, message, wParam, lParam));
     return answer < 0 ? -1 : answer;
 }
 

@@ -18,7 +18,7 @@ public:
     static constexpr UINT WM_PARVEX_CALL = WM_APP + 1;
     static constexpr UINT_PTR REPAINT_TIMER = 1;
 
-    // `window` is the main window, made on the calling thread.
+    // `window` is the main window, made on the calling thread, with its controls.
     explicit CWin32WindowOperations(HWND window);
 
     std::shared_ptr<CWindowCallQueue> CallQueue() override { return m_pCalls; }
@@ -39,6 +39,8 @@ private:
     int Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     const HWND m_hWnd;
+    const HWND m_hList;  // list box 1000
+    const HWND m_hCombo; // drop-down 1019
     const std::shared_ptr<CWindowCallQueue> m_pCalls;
     bool m_bRepaintHeld = false;
     std::vector<std::wstring> m_LineTips; // one per line of the device list
