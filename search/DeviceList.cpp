@@ -16,8 +16,8 @@ void CDeviceList::BeginCycle()
 ListChange CDeviceList::MergeReply(const Device_Description& device,
                                    const std::function<void()>& beforeRewrite)
 {
-    // Judged once for the replies of every cycle; only a rewrite lets go of the lock for the
-    // mirror, and, as only one thread writes the list, the judgement after it is the same.
+    // One judgement under one hold of the lock. Only a rewrite lets go of it, for the mirror,
+    // and judges again after: only one thread writes the list, so the outcome is the same.
     std::unique_lock lock(m_Lock);
     std::vector<ConflictPair> fresh;
     ListChange change = JudgeLocked(device, fresh);
