@@ -2,6 +2,9 @@
 // Each run prints rows of figures; tools/bench/run-benchmarks puts them into its tables.
 // Nothing here passes or fails.
 //   parvex_bench_windows_window burst N       one search cycle, N simulated devices answering
+//   parvex_bench_windows_window core N        the same cycle through the search core alone,
+//                                             in this process under wine: what the window's
+//                                             burst is set against
 //   parvex_bench_windows_window start ROUNDS  program start to the first device line
 //   parvex_bench_windows_window close ROUNDS  closing mid-search (Esc) to the end of the process
 //
@@ -11,8 +14,10 @@
 // keeps the user waiting.
 
 #include "search/ControlIds.h"
+#include "search/ParvexState.h"
 #include "search/SearchWorker.h"
 #include "testkit/IsolatedNetwork.h"
+#include "testkit/RecordingWindow.h"
 #include "testkit/Simulator.h"
 #include "testkit/WindowDriver.h"
 
@@ -149,6 +154,38 @@ int Burst(int count)
     return 0;
 }
 
+// The core's own first line to last of one cycle, with the recording window in place of
+// parvex.exe's: the Windows sockets and threads as wine runs them, and no window.
+int CoreBurst(int count)
+{
+    CSimulator sim;
+    if (!sim.Start({"--port", "61000", "--count", std::to_string(count)}))
+    {
+        std::printf("| core (wine)   | %6d | simulator failed: %s |\n", count, sim.Error().c_str());
+        return 1;
+    }
+    auto window = std::make_shared<CRecordingWindow>();
+    auto state = CParvexState::Create(window, {}, sim.Port());
+    // One cycle: the stop is asked for as soon as the worker starts.
+    state->Session().OnSearchButtonClicked();
+    state->Session().OnSearchButtonClicked();
+    const bool ended = state->Workers().WaitForAll(BURST_TIMEOUT);
+    state->Close();
+    int listed = 0;
+    Clock::time_point first{}, last{};
+    for (const auto& call : window->Snapshot().log)
+        if (call.text.rfind("AddDeviceLine", 0) == 0)
+        {
+            if (listed++ == 0)
+                first = call.at;
+            last = call.at;
+        }
+    std::printf("| core (wine)   | %6d | %6d of %-6d | %9.3f s | - | - |%s\n", count, listed, count,
+                std::chrono::duration<double>(last - first).count(),
+                ended ? "" : " cycle still running at the time-out");
+    return 0;
+}
+
 int Start(int rounds)
 {
     CSimulator sim;
@@ -245,11 +282,13 @@ int main(int argc, char** argv)
     const int number = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "burst" && number > 0)
         return Burst(number);
+    if (mode == "core" && number > 0)
+        return CoreBurst(number);
     if (mode == "start" && number > 0)
         return Start(number);
     if (mode == "close" && number > 0)
         return Close(number);
     std::fprintf(stderr,
-                 "usage: parvex_bench_windows_window burst N | start ROUNDS | close ROUNDS\n");
+                 "usage: parvex_bench_windows_window burst N | core N | start ROUNDS | close ROUNDS\n");
     return 2;
 }
