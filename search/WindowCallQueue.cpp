@@ -28,6 +28,9 @@ template <class Found> bool LookUntil(Clock::time_point until, Found found)
         }
         if (Clock::now() >= until)
             return found();
+        // A thread that shares this core with the other side (on a busy or small machine)
+        // hands it the core rather than spin while it waits.
+        std::this_thread::yield();
     }
 }
 } // namespace
