@@ -47,6 +47,10 @@ const std::string SEARCHING = StatusCall(SEARCH_TEXT_STANDARD);
 const std::string NO_NETWORK = StatusCall(SEARCH_TEXT_NO_NETWORK);
 const std::string STOPPED = StatusCall(SEARCH_TEXT_STOPPED);
 
+// After the flood's last datagram, time for the reader to take what is still queued; the
+// window benchmark waits as long.
+constexpr auto FLOOD_QUIET = 2500ms;
+
 struct Plan
 {
     int rate = 200000;
@@ -108,8 +112,9 @@ void TakeKernelAndSimFigures(Figures& figures, const CSimulator& sim,
         figures.sent + 3 * figures.requests - figures.read - figures.dropped - figures.noPort;
 }
 
-// One search with the recording window: the stop is clicked halfway through the flood, so the
-// cycle that the flood hits is the last.
+// One search with the recording window. The flood follows the first request only: "Stop Search"
+// is clicked once it is over and its last datagrams have been read (the stop is read after each
+// device reply, so a click during the flood would end the cycle there).
 Figures CoreRun(const Plan& plan, const char* kinds)
 {
     Figures figures;
@@ -125,7 +130,7 @@ Figures CoreRun(const Plan& plan, const char* kinds)
     // The searching text again: the request went out and the flood begins.
     window->WaitForCall(SEARCHING, 2, 10s);
     const auto sent = Clock::now();
-    std::this_thread::sleep_until(sent + std::chrono::milliseconds(plan.seconds * 500));
+    std::this_thread::sleep_until(sent + std::chrono::seconds(plan.seconds) + FLOOD_QUIET);
     const auto click = Clock::now();
     state->Session().OnSearchButtonClicked();
     figures.clickMs = Seconds(Clock::now() - click) * 1000;
