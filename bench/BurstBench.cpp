@@ -4,6 +4,7 @@
 // Prints figures; runs only inside the isolated test network.
 //   parvex_bench_burst [--quick]
 
+#include "CoreCycle.h"
 #include "ProcessFigures.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
@@ -24,35 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-// One search cycle: the stop is read after each device reply, so it is asked for once `count`
-// devices are listed, or none came for BURST_QUIET, as a user would click after the burst.
-constexpr auto BURST_QUIET = 2500ms;
-
-std::shared_ptr<CRecordingWindow> OneCycle(std::uint16_t port, std::size_t count)
-{
-    auto window = std::make_shared<CRecordingWindow>();
-    auto state = CParvexState::Create(window, {}, port);
-    state->Session().OnSearchButtonClicked();
-    std::size_t listed = 0;
-    auto changed = Clock::now();
-    for (const auto deadline = changed + 120s; Clock::now() < deadline;)
-    {
-        std::this_thread::sleep_for(10ms);
-        const std::size_t now = state->DeviceList().Size();
-        if (now != listed)
-        {
-            listed = now;
-            changed = Clock::now();
-        }
-        if (listed >= count || (listed > 0 && Clock::now() - changed > BURST_QUIET))
-            break;
-    }
-    state->Session().OnSearchButtonClicked();
-    state->Workers().WaitForAll(120s);
-    state->Close();
-    return window;
-}
-
 void Burst(int count)
 {
     CSimulator sim;
@@ -61,7 +33,7 @@ void Burst(int count)
         std::printf("| %6d | simulator failed: %s |\n", count, sim.Error().c_str());
         return;
     }
-    const auto window = OneCycle(sim.Port(), static_cast<std::size_t>(count));
+    const auto window = OneCoreCycle(sim.Port(), static_cast<std::size_t>(count));
     const auto state = window->Snapshot();
     Clock::time_point sent{}, first{}, last{};
     int searching = 0;

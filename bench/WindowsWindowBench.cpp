@@ -13,6 +13,7 @@
 // Windows API, and a WM_NULL sent to it every few milliseconds measures how long its thread
 // keeps the user waiting.
 
+#include "CoreCycle.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
@@ -115,10 +116,9 @@ int Burst(int count)
         std::printf("| window (wine) | %6d | parvex.exe showed no window |\n", count);
         return 1;
     }
-    // One cycle: the stop is asked for at once, as a click on "Stop Search" would; the cycle
-    // under way still takes in the whole burst.
-    ::SendMessageA(::GetDlgItem(program.hMain, IDC_SEARCH_BUTTON), BM_CLICK, 0, 0);
-
+    // One cycle: "Stop Search" once the burst is listed, or quiet for BURST_QUIET (the stop is
+    // read after each device reply, so a click at once would end the cycle at its first).
+    bool stopClicked = false;
     int listed = 0;
     Clock::time_point first{}, last{};
     double stall = 0;
@@ -126,6 +126,12 @@ int Burst(int count)
     bool ended = false;
     while (Clock::now() < deadline)
     {
+        if (!stopClicked &&
+            (listed >= count || (listed > 0 && Clock::now() - last > BURST_QUIET)))
+        {
+            ::SendMessageA(::GetDlgItem(program.hMain, IDC_SEARCH_BUTTON), BM_CLICK, 0, 0);
+            stopClicked = true;
+        }
         const double answer = program.Probe();
         const int lines = static_cast<int>(::SendMessageA(program.hList, LB_GETCOUNT, 0, 0));
         const auto now = Clock::now();
@@ -138,7 +144,8 @@ int Burst(int count)
         }
         if (listed > 0 && (listed < count || answer > stall))
             stall = std::max(stall, answer);
-        if (driver::ItemText(program.hMain, IDC_SEARCH_BUTTON) == SEARCH_BUTTON_START)
+        if (stopClicked &&
+            driver::ItemText(program.hMain, IDC_SEARCH_BUTTON) == SEARCH_BUTTON_START)
         {
             ended = true;
             break;
@@ -164,13 +171,7 @@ int CoreBurst(int count)
         std::printf("| core (wine)   | %6d | simulator failed: %s |\n", count, sim.Error().c_str());
         return 1;
     }
-    auto window = std::make_shared<CRecordingWindow>();
-    auto state = CParvexState::Create(window, {}, sim.Port());
-    // One cycle: the stop is asked for as soon as the worker starts.
-    state->Session().OnSearchButtonClicked();
-    state->Session().OnSearchButtonClicked();
-    const bool ended = state->Workers().WaitForAll(BURST_TIMEOUT);
-    state->Close();
+    const auto window = OneCoreCycle(sim.Port(), static_cast<std::size_t>(count));
     int listed = 0;
     Clock::time_point first{}, last{};
     for (const auto& call : window->Snapshot().log)
@@ -180,9 +181,8 @@ int CoreBurst(int count)
                 first = call.at;
             last = call.at;
         }
-    std::printf("| core (wine)   | %6d | %6d of %-6d | %9.3f s | - | - |%s\n", count, listed, count,
-                std::chrono::duration<double>(last - first).count(),
-                ended ? "" : " cycle still running at the time-out");
+    std::printf("| core (wine)   | %6d | %6d of %-6d | %9.3f s | - | - |\n", count, listed, count,
+                std::chrono::duration<double>(last - first).count());
     return 0;
 }
 
