@@ -12,6 +12,7 @@
 CWin32WindowOperations::CWin32WindowOperations(HWND window)
     : m_hWnd(window), m_hList(::GetDlgItem(window, IDC_DEVICE_LIST)),
       m_hCombo(::GetDlgItem(window, IDC_ACTION_COMBO)),
+      m_ListBoxProc(reinterpret_cast<WNDPROC>(::GetClassLongPtrW(m_hList, GCLP_WNDPROC))),
       m_pCalls(std::make_shared<CWindowCallQueue>(
           [window](const std::function<void()>&)
           { return ::PostMessageW(window, WM_PARVEX_CALL, 0, 0) != FALSE; }))
@@ -74,7 +75,10 @@ int CWin32WindowOperations::Send(int id, UINT message, WPARAM wParam, LPARAM lPa
     const HWND control = id == IDC_DEVICE_LIST    ? m_hList
                          : id == IDC_ACTION_COMBO ? m_hCombo
                                                   : ::GetDlgItem(m_hWnd, id);
-    const auto answer = static_cast<int>(::SendMessageW(control, message, wParam, lParam));
+    const auto answer = static_cast<int>(
+        control == m_hList && m_ListBoxProc
+            ? ::CallWindowProcW(m_ListBoxProc, control, message, wParam, lParam)
+            : ::SendMessageW(control, message, wParam, lParam));
     return answer < 0 ? -1 : answer;
 }
 

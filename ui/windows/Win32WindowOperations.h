@@ -41,6 +41,10 @@ private:
     const HWND m_hWnd;
     const HWND m_hList;  // list box 1000
     const HWND m_hCombo; // drop-down 1019
+    // The list box's own procedure, past its subclasses (its accessible name; double-click,
+    // Ctrl+C and tips), none of which takes a line message. Under wine each subclass finds its
+    // data through the wine server, which cost a burst two trips a line.
+    const WNDPROC m_ListBoxProc;
     const std::shared_ptr<CWindowCallQueue> m_pCalls;
     bool m_bRepaintHeld = false;
     std::vector<std::wstring> m_LineTips; // one per line of the device list
