@@ -277,7 +277,7 @@ int main(int argc, char** argv)
                 "list cap %zu\n",
                 plan.rate, plan.seconds, plan.junk, MAX_LISTED_DEVICES);
     std::printf("core: search worker + channel in this process, recording window (it logs every "
-                "call), stop clicked halfway through the flood\n");
+                "call), stop clicked once the flood is over\n");
     std::printf("cli:  parvex-cli search --cycles 1 --format csv\n\n");
     std::printf(
         "| run  | junk kinds                          | sim sent  | flood    | read      "
