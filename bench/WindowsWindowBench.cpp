@@ -126,8 +126,7 @@ int Burst(int count)
     bool ended = false;
     while (Clock::now() < deadline)
     {
-        if (!stopClicked &&
-            (listed >= count || (listed > 0 && Clock::now() - last > BURST_QUIET)))
+        if (!stopClicked && (listed >= count || (listed > 0 && Clock::now() - last > BURST_QUIET)))
         {
             ::SendMessageA(::GetDlgItem(program.hMain, IDC_SEARCH_BUTTON), BM_CLICK, 0, 0);
             stopClicked = true;
@@ -288,7 +287,8 @@ int main(int argc, char** argv)
         return Start(number);
     if (mode == "close" && number > 0)
         return Close(number);
-    std::fprintf(stderr,
-                 "usage: parvex_bench_windows_window burst N | core N | start ROUNDS | close ROUNDS\n");
+    std::fprintf(
+        stderr,
+        "usage: parvex_bench_windows_window burst N | core N | start ROUNDS | close ROUNDS\n");
     return 2;
 }

@@ -57,10 +57,10 @@ bool CWindowCallQueue::WakeLocked()
     return m_Wake([self = shared_from_this()] { self->RunPending(); });
 }
 
-bool CWindowCallQueue::LookForNextCall(std::uint64_t after, Clock::time_point until) const
+void CWindowCallQueue::LookForNextCall(std::uint64_t after, Clock::time_point until) const
 {
-    return LookUntil(std::min(until, Clock::now() + NEXT_CALL_LOOK),
-                     [&] { return m_nLastQueued.load(std::memory_order_acquire) > after; });
+    LookUntil(std::min(until, Clock::now() + NEXT_CALL_LOOK),
+              [&] { return m_nLastQueued.load(std::memory_order_acquire) > after; });
 }
 
 bool CWindowCallQueue::Call(const std::function<void()>& work)

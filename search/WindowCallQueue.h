@@ -84,9 +84,9 @@ private:
     static bool Ended(const CPendingCall& call);
     // Locked. False when the window's thread cannot be woken.
     bool WakeLocked();
-    // Window's thread, unlocked: whether a call numbered `after` or later came within
-    // NEXT_CALL_LOOK (and before `until`).
-    bool LookForNextCall(std::uint64_t after, std::chrono::steady_clock::time_point until) const;
+    // Window's thread, unlocked: looks for a call numbered `after` or later for up to
+    // NEXT_CALL_LOOK (and not past `until`); the queue itself tells, under the lock, what came.
+    void LookForNextCall(std::uint64_t after, std::chrono::steady_clock::time_point until) const;
 
     const Wake m_Wake;
     const std::thread::id m_WindowThread;

@@ -75,10 +75,10 @@ int CWin32WindowOperations::Send(int id, UINT message, WPARAM wParam, LPARAM lPa
     const HWND control = id == IDC_DEVICE_LIST    ? m_hList
                          : id == IDC_ACTION_COMBO ? m_hCombo
                                                   : ::GetDlgItem(m_hWnd, id);
-    const auto answer = static_cast<int>(
-        control == m_hList && m_ListBoxProc
-            ? ::CallWindowProcW(m_ListBoxProc, control, message, wParam, lParam)
-            : ::SendMessageW(control, message, wParam, lParam));
+    const auto answer =
+        static_cast<int>(control == m_hList && m_ListBoxProc
+                             ? ::CallWindowProcW(m_ListBoxProc, control, message, wParam, lParam)
+                             : ::SendMessageW(control, message, wParam, lParam));
     return answer < 0 ? -1 : answer;
 }
 

@@ -59,6 +59,13 @@ private:
     std::atomic<int> m_nWakes{0};
 };
 
+// Until `calls` calls wait in the queue: a worker's call has been queued.
+void WaitUntilQueued(const CWindowCallQueue& queue, int calls)
+{
+    while (queue.PendingCalls() < calls)
+        std::this_thread::yield();
+}
+
 enum class WindowStep
 {
     RunPending, // the window's thread serves the queue
@@ -178,8 +185,7 @@ TEST(WindowCallQueue, CallsRunOnTheWindowsThreadInTheOrderTheyCame)
                             threads.push_back(std::this_thread::get_id());
                         });
                 });
-            while (queue->PendingCalls() < i + 1)
-                std::this_thread::yield();
+            WaitUntilQueued(*queue, i + 1);
         }
         queue->RunPending();
         for (std::thread& worker : workers)
@@ -208,11 +214,9 @@ TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
     };
 
     auto first = callFrom(1);
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 1);
     auto second = callFrom(2);
-    while (queue->PendingCalls() < 2)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 2);
     EXPECT_EQ(loop.Wakes(), 1) << "the second call rides on the first one's wake";
     // A call made while the window's thread serves the queue rides on that too.
     std::future<bool> third;
@@ -224,12 +228,10 @@ TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
                                      {
                                          order.push_back(0);
                                          third = callFrom(3);
-                                         while (queue->PendingCalls() < 1)
-                                             std::this_thread::yield();
+                                         WaitUntilQueued(*queue, 1);
                                      });
                              });
-    while (queue->PendingCalls() < 3)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 3);
     EXPECT_TRUE(loop.RunOne());
     EXPECT_TRUE(first.get());
     EXPECT_TRUE(second.get());
@@ -239,8 +241,7 @@ TEST(WindowCallQueue, WakesTheWindowsThreadOnlyWhenNoWakeIsOnItsWay)
 
     // The window's thread has gone back to its event loop: the next call wakes it again.
     auto fourth = callFrom(4);
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 1);
     EXPECT_EQ(loop.Wakes(), 2);
     EXPECT_TRUE(loop.RunOne());
     EXPECT_TRUE(fourth.get());
@@ -268,12 +269,10 @@ TEST(WindowCallQueue, AtTheEndOfItsSliceTheWindowsThreadLeavesAWakeForWhatIsQueu
                     // Queued after the wake, while its slice is served.
                     second = std::async(std::launch::async,
                                         [&] { return queue->Call([&] { order.push_back(2); }); });
-                    while (queue->PendingCalls() < 1)
-                        std::this_thread::yield();
+                    WaitUntilQueued(*queue, 1);
                 });
         });
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 1);
     EXPECT_TRUE(loop.RunOne());
     EXPECT_TRUE(first.get());
     EXPECT_EQ(queue->PendingCalls(), 1) << "the second call waits for the next turn";
@@ -360,13 +359,11 @@ TEST(WindowCallQueue, WhatACallThrowsReachesItsCaller)
         std::make_shared<CWindowCallQueue>([](const std::function<void()>&) { return true; });
     auto throwing =
         std::async(std::launch::async, [&] { return queue->Call([] { throw std::bad_alloc(); }); });
-    while (queue->PendingCalls() < 1)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 1);
     bool nextRan = false;
     auto next =
         std::async(std::launch::async, [&] { return queue->Call([&] { nextRan = true; }); });
-    while (queue->PendingCalls() < 2)
-        std::this_thread::yield();
+    WaitUntilQueued(*queue, 2);
     EXPECT_NO_THROW(queue->RunPending());
     EXPECT_THROW(throwing.get(), std::bad_alloc);
     EXPECT_TRUE(next.get());
