@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <regex>
 
 namespace
@@ -56,10 +59,17 @@ bool LineMatches(const CRecordingWindow::State& state, const std::regex& line)
 TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
 {
     const SilentRow& row = GetParam();
+    // A row that reads the marked line's words keeps the device silent until they are read: a
+    // slow test thread would otherwise find the mark already gone.
+    const bool readsWords = row.marked && !row.reset;
+    // Shared: the device outlives the test body.
+    const auto wordsRead = std::make_shared<std::atomic<bool>>(!readsWords);
     CFakeDevice& device = Device(ANY_ADDRESS,
-                                 [&row](int request) {
-                                     return row.answers(request) ? std::vector<std::string>{REPLY}
-                                                                 : std::vector<std::string>{};
+                                 [&row, wordsRead](int request) {
+                                     const bool answers =
+                                         row.answers(request) && (request <= 1 || *wordsRead);
+                                     return answers ? std::vector<std::string>{REPLY}
+                                                    : std::vector<std::string>{};
                                  });
     m_pState->OnInitDialog();
     if (row.reset)
@@ -72,7 +82,7 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
             [](const auto& state) { return LineMatches(state, RESET_LINE); }, 4s))
             << ::testing::PrintToString(m_pWindow->Log());
     }
-    if (row.marked && !row.reset)
+    if (readsWords)
     {
         ASSERT_TRUE(m_pWindow->WaitUntil(
             [](const auto& state) { return LineMatches(state, SILENT_LINE); }, 16s))
@@ -90,8 +100,11 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
         for (const char* check : {"power", "cable", "address has changed"})
             EXPECT_NE(status.find(check), std::string::npos) << check << " in " << status;
     }
-    // Each request begins after the cycle before it has ended, with its marks drawn.
-    ASSERT_TRUE(device.WaitForRequests(row.requests + 1, 20s));
+    // Every request counted from here on finds the device free to answer (it is counted before
+    // it is answered); each request begins after the cycle before it has ended, marks drawn.
+    *wordsRead = true;
+    const int answeredBy = std::max(row.requests, device.Requests() + 1);
+    ASSERT_TRUE(device.WaitForRequests(answeredBy + 1, 20s));
     const auto state = m_pWindow->Snapshot();
     EXPECT_EQ(state.lines, std::vector<std::string>{PLAIN_LINE}) << "the mark has gone";
     // The next cycle's text follows it on the status line, but it was said.
