@@ -64,13 +64,13 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
     const bool readsWords = row.marked && !row.reset;
     // Shared: the device outlives the test body.
     const auto wordsRead = std::make_shared<std::atomic<bool>>(!readsWords);
-    CFakeDevice& device = Device(ANY_ADDRESS,
-                                 [&row, wordsRead](int request) {
-                                     const bool answers =
-                                         row.answers(request) && (request <= 1 || *wordsRead);
-                                     return answers ? std::vector<std::string>{REPLY}
-                                                    : std::vector<std::string>{};
-                                 });
+    CFakeDevice& device =
+        Device(ANY_ADDRESS,
+               [&row, wordsRead](int request)
+               {
+                   const bool answers = row.answers(request) && (request <= 1 || *wordsRead);
+                   return answers ? std::vector<std::string>{REPLY} : std::vector<std::string>{};
+               });
     m_pState->OnInitDialog();
     if (row.reset)
     {
