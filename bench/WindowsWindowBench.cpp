@@ -5,6 +5,9 @@
 //   parvex_bench_windows_window core N        the same cycle through the search core alone,
 //                                             in this process under wine: what the window's
 //                                             burst is set against
+//   parvex_bench_windows_window flood RATE S  one search cycle under a flood of made-up devices
+//                                             and junk, RATE datagrams/s for S seconds
+//   parvex_bench_windows_window coreflood RATE S  the same flood through the search core alone
 //   parvex_bench_windows_window start ROUNDS  program start to the first device line
 //   parvex_bench_windows_window close ROUNDS  closing mid-search (Esc) to the end of the process
 //
@@ -14,6 +17,7 @@
 // keeps the user waiting.
 
 #include "CoreCycle.h"
+#include "ProcessFigures.h"
 #include "search/ControlIds.h"
 #include "search/ParvexState.h"
 #include "search/SearchWorker.h"
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -185,6 +190,110 @@ int CoreBurst(int count)
     return 0;
 }
 
+// A flood like the native window benchmark's: three devices, then made-up ones mixed with 30 %
+// junk after the first request. Wine's sockets are the namespace's own, so the kernel's UDP
+// counters (read through wine's view of /proc) count what the program read and what the kernel
+// dropped while it was busy.
+bool StartFlood(CSimulator& sim, int rate, int seconds)
+{
+    return sim.Start({"--port", "61000", "--count", "3", "--flood", std::to_string(rate),
+                      "--flood-seconds", std::to_string(seconds), "--flood-junk", "30",
+                      "--flood-junk-kinds", "random,truncated,untagged"});
+}
+
+struct FloodCounts
+{
+    long long read = 0;
+    long long dropped = 0;
+};
+
+FloodCounts CountsSince(const std::map<std::string, long long>& before)
+{
+    auto after = UdpCounters();
+    return {after["InDatagrams"] - before.at("InDatagrams"),
+            after["RcvbufErrors"] - before.at("RcvbufErrors")};
+}
+
+int Flood(int rate, int seconds)
+{
+    CSimulator sim;
+    if (!StartFlood(sim, rate, seconds))
+    {
+        std::printf("| window (wine) | flood | simulator failed: %s |\n", sim.Error().c_str());
+        return 1;
+    }
+    const auto before = UdpCounters();
+    if (before.empty())
+    {
+        std::printf("| window (wine) | flood | the kernel's UDP counters are not readable |\n");
+        return 1;
+    }
+    CProgram program;
+    if (!program.Start())
+    {
+        std::printf("| window (wine) | flood | parvex.exe showed no window |\n");
+        return 1;
+    }
+    // The flood follows the first request only: "Stop Search" once it is over and its last
+    // datagrams have been read (a click during the flood would end the cycle there).
+    const auto start = Clock::now();
+    const auto click = start + std::chrono::seconds(seconds) + BURST_QUIET;
+    bool stopClicked = false;
+    bool ended = false;
+    double stall = 0;
+    while (Clock::now() - start < BURST_TIMEOUT)
+    {
+        if (!stopClicked && Clock::now() >= click)
+        {
+            ::SendMessageA(::GetDlgItem(program.hMain, IDC_SEARCH_BUTTON), BM_CLICK, 0, 0);
+            stopClicked = true;
+        }
+        stall = std::max(stall, program.Probe());
+        if (stopClicked &&
+            driver::ItemText(program.hMain, IDC_SEARCH_BUTTON) == SEARCH_BUTTON_START)
+        {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(PROBE_GAP);
+    }
+    const FloodCounts counts = CountsSince(before);
+    const int listed = static_cast<int>(::SendMessageA(program.hList, LB_GETCOUNT, 0, 0));
+    const double peak = program.PeakMiB();
+    std::printf(
+        "| window (wine) | %7d/s | %3d s | %8lld | %8lld | %6d | %8.1f ms | %6.1f MiB |%s\n", rate,
+        seconds, counts.read, counts.dropped, listed, stall, peak,
+        ended ? "" : " cycle still running at the time-out");
+    ::PostMessageA(program.hMain, WM_COMMAND, IDCANCEL, 0);
+    program.process.Wait(10s);
+    return 0;
+}
+
+// The same flood read by the core alone, with the recording window, in this process under wine.
+int CoreFlood(int rate, int seconds)
+{
+    CSimulator sim;
+    if (!StartFlood(sim, rate, seconds))
+    {
+        std::printf("| core (wine)   | flood | simulator failed: %s |\n", sim.Error().c_str());
+        return 1;
+    }
+    const auto before = UdpCounters();
+    auto window = std::make_shared<CRecordingWindow>();
+    auto state = CParvexState::Create(window, {}, sim.Port());
+    state->Session().OnSearchButtonClicked();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds) + BURST_QUIET);
+    state->Session().OnSearchButtonClicked();
+    const bool ended = state->Workers().WaitForAll(BURST_TIMEOUT);
+    const FloodCounts counts = CountsSince(before);
+    const auto listed = state->View().DeviceCount();
+    state->Close();
+    std::printf("| core (wine)   | %7d/s | %3d s | %8lld | %8lld | %6zu | - | - |%s\n", rate,
+                seconds, counts.read, counts.dropped, static_cast<std::size_t>(listed),
+                ended ? "" : " cycle still running at the time-out");
+    return 0;
+}
+
 int Start(int rounds)
 {
     CSimulator sim;
@@ -287,8 +396,14 @@ int main(int argc, char** argv)
         return Start(number);
     if (mode == "close" && number > 0)
         return Close(number);
+    const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+    if (mode == "flood" && number > 0)
+        return Flood(number, seconds);
+    if (mode == "coreflood" && number > 0)
+        return CoreFlood(number, seconds);
     std::fprintf(
         stderr,
-        "usage: parvex_bench_windows_window burst N | core N | start ROUNDS | close ROUNDS\n");
+        "usage: parvex_bench_windows_window burst N | core N | flood RATE [S] | coreflood RATE "
+        "[S] | start ROUNDS | close ROUNDS\n");
     return 2;
 }

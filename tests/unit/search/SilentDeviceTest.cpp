@@ -59,16 +59,15 @@ bool LineMatches(const CRecordingWindow::State& state, const std::regex& line)
 TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
 {
     const SilentRow& row = GetParam();
-    // A row that reads the marked line's words keeps the device silent until they are read: a
-    // slow test thread would otherwise find the mark already gone.
-    const bool readsWords = row.marked && !row.reset;
-    // Shared: the device outlives the test body.
-    const auto wordsRead = std::make_shared<std::atomic<bool>>(!readsWords);
+    // A marked row keeps the device silent until the test has seen the mark and done with it: a
+    // slow test thread would otherwise find it already gone. Shared: the device outlives the
+    // test body.
+    const auto released = std::make_shared<std::atomic<bool>>(!row.marked);
     CFakeDevice& device =
         Device(ANY_ADDRESS,
-               [&row, wordsRead](int request)
+               [&row, released](int request)
                {
-                   const bool answers = row.answers(request) && (request <= 1 || *wordsRead);
+                   const bool answers = row.answers(request) && (request <= 1 || *released);
                    return answers ? std::vector<std::string>{REPLY} : std::vector<std::string>{};
                });
     m_pState->OnInitDialog();
@@ -82,7 +81,7 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
             [](const auto& state) { return LineMatches(state, RESET_LINE); }, 4s))
             << ::testing::PrintToString(m_pWindow->Log());
     }
-    if (readsWords)
+    if (row.marked && !row.reset)
     {
         ASSERT_TRUE(m_pWindow->WaitUntil(
             [](const auto& state) { return LineMatches(state, SILENT_LINE); }, 16s))
@@ -102,7 +101,7 @@ TEST_P(SilentDevices, LineIsMarkedInPlaceUntilTheNextReply)
     }
     // Every request counted from here on finds the device free to answer (it is counted before
     // it is answered); each request begins after the cycle before it has ended, marks drawn.
-    *wordsRead = true;
+    *released = true;
     const int answeredBy = std::max(row.requests, device.Requests() + 1);
     ASSERT_TRUE(device.WaitForRequests(answeredBy + 1, 20s));
     const auto state = m_pWindow->Snapshot();
