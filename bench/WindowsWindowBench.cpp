@@ -6,7 +6,9 @@
 //                                             in this process under wine: what the window's
 //                                             burst is set against
 //   parvex_bench_windows_window flood RATE S  one search cycle under a flood of made-up devices
-//                                             and junk, RATE datagrams/s for S seconds
+//                                             and junk, RATE datagrams/s for S seconds, from a
+//                                             native simulator already waiting on the
+//                                             discovery port (see below)
 //   parvex_bench_windows_window coreflood RATE S  the same flood through the search core alone
 //   parvex_bench_windows_window start ROUNDS  program start to the first device line
 //   parvex_bench_windows_window close ROUNDS  closing mid-search (Esc) to the end of the process
@@ -190,17 +192,12 @@ int CoreBurst(int count)
     return 0;
 }
 
-// A flood like the native window benchmark's: three devices, then made-up ones mixed with 30 %
-// junk after the first request. Wine's sockets are the namespace's own, so the kernel's UDP
-// counters (read through wine's view of /proc) count what the program read and what the kernel
-// dropped while it was busy.
-bool StartFlood(CSimulator& sim, int rate, int seconds)
-{
-    return sim.Start({"--port", "61000", "--count", "3", "--flood", std::to_string(rate),
-                      "--flood-seconds", std::to_string(seconds), "--flood-junk", "30",
-                      "--flood-junk-kinds", "random,truncated,untagged"});
-}
-
+// The flood is the native window benchmark's: three devices, then made-up ones mixed with 30 %
+// junk after the first request. Its simulator is the native one, started on the discovery port
+// by tools/bench/run-benchmarks before each flood mode: under wine the simulator's own sends
+// reach about a twentieth of the rate. Wine's sockets are the namespace's own, so the kernel's
+// UDP counters (read through wine's view of /proc) count what the program read and what the
+// kernel dropped while it was busy.
 struct FloodCounts
 {
     long long read = 0;
@@ -216,16 +213,10 @@ FloodCounts CountsSince(const std::map<std::string, long long>& before)
 
 int Flood(int rate, int seconds)
 {
-    CSimulator sim;
-    if (!StartFlood(sim, rate, seconds))
-    {
-        std::printf("| window (wine) | flood | simulator failed: %s |\n", sim.Error().c_str());
-        return 1;
-    }
     const auto before = UdpCounters();
     if (before.empty())
     {
-        std::printf("| window (wine) | flood | the kernel's UDP counters are not readable |\n");
+        std::printf("| window (wine) | flood | the kernel's UDP counters are unreadable |\n");
         return 1;
     }
     CProgram program;
@@ -272,15 +263,14 @@ int Flood(int rate, int seconds)
 // The same flood read by the core alone, with the recording window, in this process under wine.
 int CoreFlood(int rate, int seconds)
 {
-    CSimulator sim;
-    if (!StartFlood(sim, rate, seconds))
+    const auto before = UdpCounters();
+    if (before.empty())
     {
-        std::printf("| core (wine)   | flood | simulator failed: %s |\n", sim.Error().c_str());
+        std::printf("| core (wine)   | flood | the kernel's UDP counters are unreadable |\n");
         return 1;
     }
-    const auto before = UdpCounters();
     auto window = std::make_shared<CRecordingWindow>();
-    auto state = CParvexState::Create(window, {}, sim.Port());
+    auto state = CParvexState::Create(window, {}, DISCOVERY_PORT);
     state->Session().OnSearchButtonClicked();
     std::this_thread::sleep_for(std::chrono::seconds(seconds) + BURST_QUIET);
     state->Session().OnSearchButtonClicked();
