@@ -81,9 +81,10 @@ void CStopUnderTrafficTests::stopEndsTheSearchWhileTheStreamGoesOn()
     QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString(SEARCH_BUTTON_START));
     QVERIFY(list->count() >= 3);
 
-    // Start works again: the list is emptied and the site listed anew.
+    // Start works again: the list is emptied and the site listed anew. The stopped worker may
+    // still be on its way out, having offered the start: it then begins the search as it leaves.
     QTest::mouseClick(dlg->GetDlgItem(IDC_SEARCH_BUTTON), Qt::LeftButton);
-    QCOMPARE(Text(*dlg, IDC_SEARCH_BUTTON), QString(SEARCH_BUTTON_STOP));
+    QTRY_COMPARE_WITH_TIMEOUT(Text(*dlg, IDC_SEARCH_BUTTON), QString(SEARCH_BUTTON_STOP), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(list->count() >= 3, 10000);
     dlg->close();
 }

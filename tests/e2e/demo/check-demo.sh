@@ -13,7 +13,7 @@ echo "$output"
 
 screenshot="$build/demo/parvex-demo.png"
 [ -s "$screenshot" ] || { echo "FAIL: no screenshot at $screenshot"; exit 1; }
-echo "$output" | grep -q "Screenshot: $screenshot" || { echo "FAIL: screenshot path not printed"; exit 1; }
+grep -q "Screenshot: $screenshot" <<<"$output" || { echo "FAIL: screenshot path not printed"; exit 1; }
 
 listed=$(echo "$output" | grep -c '^192\.168\.1\.' || true)
 [ "$listed" -eq "$count" ] || { echo "FAIL: the table lists $listed of $count devices"; exit 1; }

@@ -9,7 +9,7 @@ cli=$1
 sim=$2
 
 if [ "$(readlink /proc/self/ns/net)" = "$(readlink /proc/1/ns/net 2>/dev/null)" ] ||
-    ! ip -4 addr show dev pvx0 2>/dev/null | grep -q 'inet 10\.77\.0\.1/'; then
+    ! grep -q 'inet 10\.77\.0\.1/' <<<"$(ip -4 addr show dev pvx0 2>/dev/null)"; then
     echo "FAIL: refusing to flood outside the isolated network (tools/netns/parvex-isolated)"
     exit 1
 fi
@@ -32,7 +32,7 @@ port=$(sed -nE 's/.*"port": *([0-9]+).*/\1/p' "$work/ready")
 
 # The address space rows mean nothing under a sanitizer, which reserves terabytes at start.
 sanitized=no
-ldd "$cli" 2>/dev/null | grep -qE 'lib(a|t|ub)san' && sanitized=yes
+grep -qE 'lib(a|t|ub)san' <<<"$(ldd "$cli" 2>/dev/null)" && sanitized=yes
 
 SUMMARY='search ended after 1 cycle'
 NO_MEMORY='parvex-cli: out of memory: the system gave no more memory, so parvex-cli stopped'
