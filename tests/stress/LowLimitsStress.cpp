@@ -283,13 +283,14 @@ bool RunRow(const std::string& self, const Row& row, const std::string& stderrPa
         passed = false;
         story += "\n    neither the memory's end nor the full list was said";
     }
+    // What it wrote to standard error is shown whenever the row fails: a library that gives
+    // up (GLib ends by SIGTRAP) says why only there.
     const std::string said = ReadTextFile(stderrPath);
     if (RuntimeSpoke(said))
-    {
         passed = false;
+    if (!passed && !said.empty())
         story += "\n--- its standard error ---\n" +
                  said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
-    }
     std::printf("%s: %s%s\n", row.name, passed ? "passed" : "FAILED", story.c_str());
     std::fflush(stdout);
     return passed;

@@ -116,7 +116,10 @@ class Simulator:
         except subprocess.TimeoutExpired:
             self.process.kill()
             code = "hung"
-        if code != 0:
+        # Ending by the SIGTERM sent here is what was asked, whether the simulator's handler
+        # ran or the signal's own action did (a second SIGTERM, the run's own at its end, can
+        # come while the handler winds down).
+        if code not in (0, -signal.SIGTERM):
             self.unasked_exits.append(code)
         self.stderr.close()
 

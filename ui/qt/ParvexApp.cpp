@@ -4,6 +4,7 @@
 #include "model/ResourceIds.h"
 #include "model/Version.h"
 #include "ui/qt/AboutDlg.h"
+#include "ui/qt/PaintThreads.h"
 #include "ui/qt/ParvexDlg.h"
 #include "ui/qt/ParvexIcon.h"
 #include "ui/qt/ProgramHelp.h"
@@ -62,6 +63,7 @@ int CParvexApp::Run(int argc, char** argv)
         QApplication::setApplicationName(
             QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
     QApplication::setWindowIcon(ParvexIcon());
+    StartPaintThreads();
     InitInstance();
     return 0;
 }

@@ -69,6 +69,17 @@ def wait_for(what, probe, timeout=20.0):
     sys.exit(f"FAIL: {what} did not appear within {timeout:.0f} s")
 
 
+def simulator_ready(simulator, ready, said):
+    """Its ready file, or the end of the run with what it said when it ended without one."""
+    if os.path.exists(ready):
+        return True
+    if simulator.poll() is not None:
+        with open(said) as text:
+            sys.exit(f"FAIL: the simulator ended with status {simulator.returncode} before it "
+                     f"was ready: {text.read().strip()}")
+    return False
+
+
 def descendants(node):
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -149,13 +160,15 @@ def press_without_waiting(title, role, name):
 def main():
     work = tempfile.mkdtemp(prefix="parvex-reader-")
     ready = os.path.join(work, "sim.ready")
-    simulator = subprocess.Popen([SIMULATOR, "--devices", DEVICES, "--ready-file", ready],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    simulator_said = os.path.join(work, "sim.err")
+    with open(simulator_said, "w") as said:
+        simulator = subprocess.Popen([SIMULATOR, "--devices", DEVICES, "--ready-file", ready],
+                                     stdout=subprocess.DEVNULL, stderr=said)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([PARVEX], env=env, stdout=subprocess.DEVNULL)
     helpers = []
     try:
-        wait_for("the simulator", lambda: os.path.exists(ready), 10)
+        wait_for("the simulator", lambda: simulator_ready(simulator, ready, simulator_said), 10)
         main_window = wait_for("the main window",
                                lambda: window("Tessaron Encoder Search Utility for Windows"))
         device_list = wait_for("the device list", lambda: device_list_of(main_window))
