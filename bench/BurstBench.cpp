@@ -3,6 +3,7 @@
 // the search takes over 30 s with no device answering, and with every send failing.
 // Prints figures; runs only inside the isolated test network.
 //   parvex_bench_burst [--quick]
+//   parvex_bench_burst --burst N     one burst of N replies, its row only
 
 #include "CoreCycle.h"
 #include "ProcessFigures.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -85,6 +87,11 @@ int main(int argc, char** argv)
 {
     if (!isolated::InsideOrSayWhyNot())
         return 1;
+    if (argc == 3 && std::strcmp(argv[1], "--burst") == 0)
+    {
+        Burst(std::atoi(argv[2]));
+        return 0;
+    }
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
     std::printf("One search cycle, N simulated devices answering at once (core, no window)\n");

@@ -26,6 +26,7 @@
 #include "testkit/IsolatedNetwork.h"
 #include "testkit/Simulator.h"
 #include "ui/qt/ParvexApp.h"
+#include "ui/qt/PaintThreads.h"
 #include "ui/qt/ParvexDlg.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ int Burst(int argc, char** argv, int count)
     }
     UseOffscreenUnlessAsked();
     QApplication app(argc, argv);
+    StartPaintThreads(); // as the program's own start does
     const double before = StatusKb("VmHWM") / 1024.0;
 
     CParvexDlg::Network network;
@@ -184,6 +186,7 @@ int Flood(int argc, char** argv, int rate, int seconds)
     }
     UseOffscreenUnlessAsked();
     QApplication app(argc, argv);
+    StartPaintThreads(); // as the program's own start does
     CParvexDlg::Network network;
     network.nDiscoveryPort = sim.Port();
     CParvexDlg dlg(network);
@@ -247,6 +250,7 @@ int Stop(int argc, char** argv, int rounds, unsigned seed)
     };
     UseOffscreenUnlessAsked();
     QApplication app(argc, argv);
+    StartPaintThreads(); // as the program's own start does
     std::mt19937 random(seed);
     for (const Stream& stream : streams)
     {
@@ -314,6 +318,7 @@ int Idle(int argc, char** argv, int seconds, bool noNetwork)
     }
     UseOffscreenUnlessAsked();
     QApplication app(argc, argv);
+    StartPaintThreads(); // as the program's own start does
     CParvexDlg::Network network;
     network.nDiscoveryPort = SILENT_PORT;
     CParvexDlg dlg(network);

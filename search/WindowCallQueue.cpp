@@ -73,7 +73,10 @@ bool CWindowCallQueue::Call(const std::function<void()>& work)
         return true;
     }
 
-    auto call = std::make_shared<CPendingCall>(&work);
+    // The record lives here: this caller returns only once its call has ended, and neither the
+    // window's thread nor a close touches a record after marking it ended.
+    CPendingCall record(&work);
+    CPendingCall* const call = &record;
     std::unique_lock lock(m_Lock);
     if (m_bClosed)
         return false;
@@ -145,7 +148,7 @@ void CWindowCallQueue::RunPending()
             }
             // Nothing would bring it back: it serves on.
         }
-        const std::shared_ptr<CPendingCall> call = std::move(m_Pending.front());
+        CPendingCall* const call = m_Pending.front();
         m_Pending.pop_front();
         call->state.store(CallState::Running, std::memory_order_relaxed);
         lock.unlock();

@@ -93,7 +93,7 @@ private:
     const std::chrono::microseconds m_WindowSlice;
     mutable std::mutex m_Lock;
     std::condition_variable m_Finished;
-    std::deque<std::shared_ptr<CPendingCall>> m_Pending;
+    std::deque<CPendingCall*> m_Pending; // each on its caller's stack
     std::uint64_t m_nQueuedEver = 0;
     // One past the number of a call queued lately, for a look without the lock. Callers may
     // store out of order: a look may then miss a call, never take one that is not there.
