@@ -12,14 +12,13 @@ void StartPaintThreads(int count)
     // A pooled thread that expired would be started again on the next large paint.
     pool->setExpiryTimeout(-1);
     // Each task holds its thread until every one is running, so the pool starts one thread
-    // for each (an idle thread would take the next task instead). Not waitForDone(): it ends
-    // the pool's threads too. The tasks own the semaphores with this call: the last release
-    // may still be under way when the wait here returns.
+    // for each (an idle thread would take the next task instead); once all run, the threads
+    // exist and are let go. Not waitForDone(): it ends the pool's threads too. The tasks share
+    // the semaphores with this call, which returns while they finish.
     struct Gates
     {
         QSemaphore running;
         QSemaphore release;
-        QSemaphore done;
     };
     const auto gates = std::make_shared<Gates>();
     for (int i = 0; i < count; ++i)
@@ -28,9 +27,7 @@ void StartPaintThreads(int count)
             {
                 gates->running.release();
                 gates->release.acquire();
-                gates->done.release();
             });
     gates->running.acquire(count);
     gates->release.release(count);
-    gates->done.acquire(count);
 }
