@@ -36,8 +36,12 @@ public:
     // event loop has a turn (timers, input, painting): well inside a frame.
     static constexpr std::chrono::microseconds WINDOW_SLICE{4000};
     // How long the window's thread looks for the next call, and a caller for its call's end,
-    // before each goes back to sleep: a little more than a line takes on either side.
-    static constexpr std::chrono::microseconds NEXT_CALL_LOOK{200};
+    // before each goes back to sleep: a little more than a line takes on either side. On the
+    // worker's side that is its next datagram read, which under wine goes through wine's
+    // socket layer and takes some 150-300 us; a look that ends before the next line comes
+    // costs that line a wake through wine's server, and in a flood parvex.exe then read a fifth
+    // fewer datagrams than the core. A window's own line takes a few microseconds.
+    static constexpr std::chrono::microseconds NEXT_CALL_LOOK{1000};
     static constexpr std::chrono::microseconds CALL_END_LOOK{200};
 
     // With a wake: the thread that makes the queue is the window's. Without one: every call
