@@ -299,6 +299,8 @@ TEST_F(SearchWorker, StopWhileCollectingEndsTheCycleAndStartBeginsAfresh)
         << "the second click, before the button offers a start, still says the search ends";
     EXPECT_EQ(stopped.Text(IDC_STATUS), "Device Search Stopped by User");
     EXPECT_EQ(stopped.Text(IDC_SEARCH_BUTTON), "Start Search");
+    // The watcher's own thread logs a request, perhaps after the replies have been shown.
+    EXPECT_TRUE(m_pWatcher->WaitForRequests(1, 2s));
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "no cycle after the stop";
     EXPECT_EQ(m_pWindow->Lines(), std::vector<std::string>{"TSQ:  Only"}) << "kept until a start";
 
@@ -460,6 +462,7 @@ TEST_P(SearchWorkerStopUnderStream, StopEndsTheSearchWhileTheStreamGoesOn)
     EXPECT_EQ(shown.Count(NO_NETWORK), 0) << "no datagram counted as a failed read";
     EXPECT_EQ(shown.Text(IDC_SEARCH_BUTTON), "Start Search");
     EXPECT_EQ(shown.lines, std::vector<std::string>{"TSQ:  Only"});
+    EXPECT_TRUE(m_pWatcher->WaitForRequests(1, 2s)); // logged on the watcher's own thread
     EXPECT_EQ(m_pWatcher->Requests(), 1) << "the stop ended the first cycle";
 
     m_pState->Session().OnSearchButtonClicked();
@@ -594,6 +597,7 @@ TEST_F(SearchLoop, ReportsEachCycleAsValuesAndEndsByItsStopPredicate)
                                      "ended 1", "began 2 mode 2", "sent to 10.77.0.255", "ended 2",
                                      "began 3 mode 2", "sent to 10.77.0.255", "ended 3"}));
     EXPECT_EQ(m_List.Size(), 3u);
+    EXPECT_TRUE(m_pWatcher->WaitForRequests(3, 2s)); // logged on the watcher's own thread
     EXPECT_EQ(m_pWatcher->Requests(), 3);
     EXPECT_TRUE(m_pWindow->Log().empty()) << "the loop reaches no window";
 }
@@ -649,6 +653,7 @@ TEST_F(SearchLoop, StopRequestEndsACycleThatRepliesKeepOpen)
     ASSERT_EQ(m_Events.m_Ended.size(), 1u);
     EXPECT_EQ(m_Events.m_Ended[0].end, SearchCycleEnd::Stopped);
     EXPECT_EQ(m_Events.m_Ended[0].devicesListed, 1);
+    EXPECT_TRUE(m_pWatcher->WaitForRequests(1, 2s)); // logged on the watcher's own thread
     EXPECT_EQ(m_pWatcher->Requests(), 1);
 }
 
