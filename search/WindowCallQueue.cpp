@@ -150,7 +150,6 @@ void CWindowCallQueue::RunPending()
         }
         CPendingCall* const call = m_Pending.front();
         m_Pending.pop_front();
-        call->state.store(CallState::Running, std::memory_order_relaxed);
         lock.unlock();
         std::exception_ptr thrown;
         try

@@ -67,8 +67,7 @@ public:
 private:
     enum class CallState
     {
-        Queued,
-        Running,
+        Queued, // also while it runs: only its end is ever waited for
         Done,
         Dropped
     };
