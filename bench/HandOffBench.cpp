@@ -23,11 +23,15 @@
 
 namespace
 {
-inline void Pause()
+// One beat of a wait for the other thread. Now and then it hands the core over, in case the
+// system has put both threads on one core, where a spin alone would wait out a whole slice.
+inline void Pause(unsigned& beats)
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+    if (++beats % 256 == 0)
+        std::this_thread::yield();
 }
 
 void BM_CoresRoundTrip(benchmark::State& state)
@@ -38,12 +42,13 @@ void BM_CoresRoundTrip(benchmark::State& state)
         [&]
         {
             std::uint64_t seen = 0;
+            unsigned beats = 0;
             while (!stop.load(std::memory_order_relaxed))
             {
                 const std::uint64_t now = asked.load(std::memory_order_acquire);
                 if (now == seen)
                 {
-                    Pause();
+                    Pause(beats);
                     continue;
                 }
                 seen = now;
@@ -51,11 +56,12 @@ void BM_CoresRoundTrip(benchmark::State& state)
             }
         });
     std::uint64_t n = 0;
+    unsigned beats = 0;
     for (auto _ : state)
     {
         asked.store(++n, std::memory_order_release);
         while (answered.load(std::memory_order_acquire) != n)
-            Pause();
+            Pause(beats);
     }
     stop = true;
     other.join();
