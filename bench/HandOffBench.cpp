@@ -72,37 +72,7 @@ BENCHMARK(BM_CoresRoundTrip)->UseRealTime()->Unit(benchmark::kNanosecond);
 class CEventLoopThread
 {
 public:
-    CEventLoopThread()
-        : m_Thread(
-              [this]
-              {
-                  {
-                      const std::lock_guard lock(m_Lock);
-                      m_pQueue = std::make_shared<CWindowCallQueue>(
-                          [this](std::function<void()> runPending)
-                          {
-                              {
-                                  const std::lock_guard posting(m_Lock);
-                                  m_Posted.push_back(std::move(runPending));
-                              }
-                              m_Woken.notify_one();
-                              return true;
-                          });
-                  }
-                  m_Woken.notify_all();
-                  std::unique_lock lock(m_Lock);
-                  for (;;)
-                  {
-                      m_Woken.wait(lock, [this] { return m_bStop || !m_Posted.empty(); });
-                      if (m_bStop)
-                          return;
-                      auto next = std::move(m_Posted.front());
-                      m_Posted.pop_front();
-                      lock.unlock();
-                      next();
-                      lock.lock();
-                  }
-              })
+    CEventLoopThread() : m_Thread([this] { Serve(); })
     {
         std::unique_lock lock(m_Lock);
         m_Woken.wait(lock, [this] { return m_pQueue != nullptr; });
@@ -122,6 +92,36 @@ public:
     CWindowCallQueue& Queue() { return *m_pQueue; }
 
 private:
+    // The queue is made here, so that this thread is the window's.
+    void Serve()
+    {
+        std::unique_lock lock(m_Lock);
+        m_pQueue = std::make_shared<CWindowCallQueue>([this](std::function<void()> runPending)
+                                                      { return Post(std::move(runPending)); });
+        m_Woken.notify_all();
+        for (;;)
+        {
+            m_Woken.wait(lock, [this] { return m_bStop || !m_Posted.empty(); });
+            if (m_bStop)
+                return;
+            auto next = std::move(m_Posted.front());
+            m_Posted.pop_front();
+            lock.unlock();
+            next();
+            lock.lock();
+        }
+    }
+
+    bool Post(std::function<void()> runPending)
+    {
+        {
+            const std::lock_guard lock(m_Lock);
+            m_Posted.push_back(std::move(runPending));
+        }
+        m_Woken.notify_one();
+        return true;
+    }
+
     std::mutex m_Lock;
     std::condition_variable m_Woken;
     std::deque<std::function<void()>> m_Posted;
